@@ -1,0 +1,142 @@
+// ADD, FIND, LIST and DELETE.
+#include "catalog/commands.h"
+
+#include "files/directory.h"
+#include "files/opnfil.h"
+
+namespace cat {
+
+using namespace fmt;
+
+namespace {
+
+const Layout kAskName{lit(" ENTER MAP NAME "), noEnd};
+
+void readLine(Run& run) {
+  Word last = 0;
+  READIN(run.in, run.line.text, run.line.len, run.line.pos, last);
+}
+
+}  // namespace
+
+void cmdAdd(Run& run) {
+  IoSystem& io = run.io;
+  auto& name = run.choiceWord;
+  CLRBUF(name, 16);
+  GTWORD(run.in, run.line.text, name, run.line.pos);
+  if (emptyText(name)) {
+    io.writeFormatted(kConsole, kAskName, {});
+    for (int i = 0; i < 10; ++i) name[static_cast<size_t>(i)] = run.line.text[static_cast<size_t>(i)] = 32;
+    readLine(run);
+    GTWORD(run.in, run.line.text, name, run.line.pos);
+  }
+  auto done = [&name]() { name[0] = 0; };
+
+  Word found = 0, freeSlot = 0;
+  FNDMAP(run.files, run.counts.maps, name, kProject, found, freeSlot);
+  if (found != 0) {
+    io.writeFormatted(kConsole, {lit(" THIS NAME ALREADY EXISTS IN THE NAMES LIST")}, {});
+    return done();
+  }
+
+  std::array<Word, 15> fileName{};
+  GTNAM(io, kConsole, run.names, -1, 0, name, fileName, run.status);
+  OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
+  if (run.status != 0) {
+    GTNAM(io, kConsole, run.names, -1, 5, name, fileName, run.status);
+    OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
+    if (run.status != 0) {
+      std::vector<Word> shown(name.begin(), name.begin() + 10);
+      for (Word& w : shown) w = lowByte(w);
+      io.writeFormatted(kConsole, {lit(" CAN NOT OPEN MAP "), A(1).times(10)}, {CWords(shown)});
+      return done();
+    }
+  }
+
+  std::array<Word, 256> header{};
+  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, 128), run.status);
+  if (run.status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(128, 128), run.status);
+  if (run.status != 0) {
+    io.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
+    run.status = io.close(kMapCh, Disposition::Keep);
+    return done();
+  }
+  run.status = io.close(kMapCh, Disposition::Keep);
+
+  const Word type = header[61];
+  if (type < 6 || (type >= 10 && type <= 12))
+    io.writeFormatted(kConsole, {lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)},
+                      {type, header[62], header[66]});
+  if (type >= 6 && type <= 9)
+    io.writeFormatted(kConsole,
+                      {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
+                      {type, header[59], header[60], header[66]});
+  if (type >= 16 && type <= 18) io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
+  if (type < 1 || type > 18) {
+    io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
+                      {type});
+    return done();
+  }
+  ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, run.status);
+  if (run.status == 0) io.writeFormatted(kConsole, {lit(" OK!  MAP ADDED")}, {});
+  done();
+}
+
+void cmdFind(Run& run) {
+  IoSystem& io = run.io;
+  auto& e = run.entry;
+  GTWORD(run.in, run.line.text, e, run.line.pos);
+  if (emptyText(e)) {
+    io.writeFormatted(kConsole, kAskName, {});
+    readLine(run);
+    GTWORD(run.in, run.line.text, e, run.line.pos);
+  }
+  Word found = 0, freeSlot = 0;
+  FNDMAP(run.files, run.counts.maps, e, kProject, found, freeSlot);
+  if (found == 0) io.writeFormatted(kConsole, {lit(" MAP NOT FOUND")}, {});
+  run.choiceWord[0] = 0;
+  if (found == 0) return;
+  // The last field is a word that nothing sets: it always shows 0.
+  io.writeFormatted(kConsole,
+                    {lit(" "), A(2).times(8), lit(" TYPE"), I(5), lit(" SUBJs"), I(5), lit(" ITEMS"), I(5), I(5)},
+                    {CWords(e).subspan(0, 8), e[9], e[11], e[12], 0});
+}
+
+void cmdList(Run& run) {
+  IoSystem& io = run.io;
+  io.writeFormatted(kConsole, {lit(" NAME            BITS/STATUS TYPE SUBJ ITEM ITRO COLS"), lit(" BYTE")}, {});
+  run.choiceWord[0] = 0;
+  if (run.counts.maps <= 0) return;
+  auto& e = run.entry;
+  const int32_t lastIndex = static_cast<int32_t>(run.counts.maps) + 1;
+  for (int32_t k = 2; k <= lastIndex; ++k) {
+    GETMAP(run.files, kProject, k, e, run.status);
+    std::array<Word, 2> bits{e[8], 0};
+    UNPKCH(bits, 2);
+    for (int i = 0; i < 8; ++i) {
+      Word& w = e[static_cast<size_t>(i)];
+      if (w == 0) w = 0x2020;
+      else if (w < 256) w = wrap16(w + 0x2000);
+    }
+    io.writeFormatted(kConsole, {lit(" "), A(2).times(8), I(3), X(3), I(3), I(5).times(6)},
+                      {CWords(e).subspan(0, 8), bits[0], bits[1], e[9], e[11], e[12], e[13], e[14], e[15]});
+  }
+}
+
+void cmdDelete(Run& run) {
+  IoSystem& io = run.io;
+  auto& e = run.entry;
+  CLRBUF(e, 16);
+  GTWORD(run.in, run.line.text, e, run.line.pos);
+  if (emptyText(e)) {
+    io.writeFormatted(kConsole, kAskName, {});
+    CLRBUF(run.line.text, run.line.len);
+    readLine(run);
+    CLRBUF(e, 16);
+    GTWORD(run.in, run.line.text, e, run.line.pos);
+  }
+  DELMAP(run.files, run.last, run.counts.maps, e, kProject, run.status);
+  run.choiceWord[0] = 0;
+}
+
+}  // namespace cat

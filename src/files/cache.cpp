@@ -1,0 +1,115 @@
+// The directory block cache.
+#include "files/cache.h"
+
+#include <algorithm>
+
+#include "io/coding.h"
+
+namespace cat {
+
+using namespace fmt;
+
+namespace {
+
+void message(FilesEnv& env, const char* routine, bool writing, Word status, Word rec, Word channel) {
+  const std::string head = std::string(" *") + routine + "*  ERROR";
+  env.io.writeFormatted(env.conOut,
+                        {lit(head), I(5), lit(writing ? " WRITING RECORD" : " READING RECORD"), I(5),
+                         lit(writing ? " TO CHANNEL " : " FROM CHANNEL "), I(5)},
+                        {status, rec, channel});
+}
+
+Word writeBack(FilesEnv& env, Word channel) {
+  const auto bytes = encodeWords(env.cache.data);
+  return env.io.writeDirect(channel, env.cache.block, bytes);
+}
+
+// Loads block b of channel c. Returns the status; `writing` tells which message a failure got.
+Word load(FilesEnv& env, const char* routine, Word c, Word b) {
+  BlockCache& k = env.cache;
+  if (k.channel != c) {
+    if (k.modified == 1) {
+      const Word s = writeBack(env, k.channel);
+      if (s > 0) {
+        message(env, routine, true, s, k.block, k.channel);
+        return s;
+      }
+    }
+    k.channel = c;
+    k.block = 0;
+    k.modified = 0;
+  }
+  if (k.block == b) return 0;
+  if (k.modified == 1) {
+    const Word s = writeBack(env, c);
+    if (s > 0) {
+      message(env, routine, true, s, k.block, c);
+      return s;
+    }
+  }
+  k.block = b;
+  k.modified = 0;
+  std::array<uint8_t, 512> bytes{};
+  const Word s = env.io.readDirect(c, b, bytes);
+  if (s > 0) {
+    k.block = 0;  // nothing held: undefined data never reaches the file
+    message(env, routine, false, s, b, c);
+    return s;
+  }
+  if (s == -1) bytes.fill(0);  // a record beyond the end of the file holds zeros
+  decodeWords(bytes, k.data);
+  return s;
+}
+
+size_t offsetOf(int32_t index) { return static_cast<size_t>(kEntryWords * ((index - 1) % kEntriesPerBlock)); }
+
+}  // namespace
+
+void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status) {
+  status = 0;
+  if (index < 1) return;
+  status = load(env, "GETMAP", channel, blockOf(index));
+  if (status > 0) return;
+  const size_t off = offsetOf(index);
+  for (int i = 0; i < kEntryWords; ++i) put(entry, i + 1, env.cache.data[off + static_cast<size_t>(i)]);
+}
+
+void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
+  status = 0;
+  if (index < 1) return;
+  status = load(env, "PUTMAP", channel, blockOf(index));
+  if (status > 0) return;
+  const size_t off = offsetOf(index);
+  for (int i = 0; i < kEntryWords; ++i) env.cache.data[off + static_cast<size_t>(i)] = at(entry, i + 1);
+  env.cache.modified = 1;
+}
+
+void emptyCache(FilesEnv& env) {
+  env.cache.channel = -1;
+  env.cache.modified = -1;
+}
+
+void flushCache(FilesEnv& env) {
+  if (env.cache.block < 1 || env.cache.channel <= 0) return;  // no block held
+  env.io.must(writeBack(env, env.cache.channel), Op::Write, env.cache.channel);
+}
+
+void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
+  status = 0;
+  if (rec >= 1) {
+    std::array<Word, 128> words{};
+    copyWords(words, buffer, 128);
+    auto bytes = encodeWords(words);
+    status = env.io.readDirect(channel, rec, bytes);
+    std::array<Word, 128> back{};
+    decodeWords(bytes, back);
+    copyWords(buffer, back, 128);
+  }
+  if (status > 0 || rec < 1) {
+    env.io.writeFormatted(env.conOut,
+                          {lit(" *RDBLK*  ERROR"), I(5), lit(" READING RECORD"), I(5), lit(" FROM CHANNEL "), I(5)},
+                          {status, rec, channel});
+  }
+}
+
+}  // namespace cat

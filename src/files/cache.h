@@ -1,0 +1,41 @@
+// The project file's directory block cache: one 512-byte block for the whole program, through
+// which every directory entry is read (GETMAP) and stored (PUTMAP), with deferred write-back;
+// and RDBLK, which reads one 256-byte record of a map file.
+#pragma once
+
+#include <array>
+
+#include "io/iosys.h"
+#include "text/word.h"
+
+namespace cat {
+
+struct BlockCache {
+  Word channel = 0;  // -1 after the cache was emptied
+  Word block = 0;    // record held; 0: none
+  Word modified = 0; // 1: the data differ from the record on disk
+  std::array<Word, 256> data{};
+};
+
+struct FilesEnv {
+  IoSystem& io;
+  Word conOut = 6;
+  BlockCache cache;
+};
+
+constexpr int kEntryWords = 16;
+constexpr int kEntriesPerBlock = 16;
+
+// Entry e lies in record (e-1) div 16 + 1.
+constexpr Word blockOf(int32_t e) { return static_cast<Word>((e - 1) / kEntriesPerBlock + 1); }
+
+void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status);
+void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status);
+// Drops the held block without writing it.
+void emptyCache(FilesEnv& env);
+// Writes the held block at once; an I/O error ends the program.
+void flushCache(FilesEnv& env);
+// Reads record rec (256 bytes) of a map file into 128 words of the buffer.
+void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status);
+
+}  // namespace cat

@@ -1,0 +1,160 @@
+// Directory operations.
+#include "files/directory.h"
+
+#include <array>
+
+namespace cat {
+
+using namespace fmt;
+
+namespace {
+using Entry = std::array<Word, kEntryWords>;
+// Header word w, numbered from 1.
+Word hdr(CWords header, int w) { return at(header, w); }
+}  // namespace
+
+void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot) {
+  found = 0;
+  freeSlot = 0;
+  if (at(name, 1) > 256) UNPKCH(name, 16);
+  if (maps >= 1) {
+    Entry entry{};
+    const int32_t lastIndex = static_cast<int32_t>(maps) + 1;
+    for (int32_t k = 2; k <= lastIndex && k <= kMaxLast; ++k) {
+      Word st = 0;
+      GETMAP(env, channel, k, entry, st);
+      Entry copy = entry;
+      UNPKCH(copy, 16);
+      bool same = true;
+      for (int i = 1; i <= 8; ++i)
+        if (at(copy, i) != at(name, i)) same = false;
+      if (same) {
+        found = static_cast<Word>(k);
+        copyWords(name, entry, kEntryWords);
+        return;
+      }
+    }
+  }
+  freeSlot = wrap16(static_cast<int32_t>(maps) + 2);
+}
+
+void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Word channel, Word& status) {
+  emptyCache(env);
+  Entry head{};
+  GETMAP(env, channel, 1, head, status);
+  last = head[15];
+  if (last < 1) last = 1;  // a damaged header counts as an empty directory
+  maps = static_cast<Word>(last - 1);
+
+  Entry entry{};
+  int32_t target = 2;
+  bool update = false;
+  if (maps >= 1) {
+    std::array<Word, kEntryWords> work{};
+    copyWords(work, name, 10);
+    Word found = 0, freeSlot = 0;
+    FNDMAP(env, maps, work, channel, found, freeSlot);
+    if (found != 0) {
+      GETMAP(env, channel, found, entry, status);
+      target = found;
+      update = true;
+      last = static_cast<Word>(last - 1);
+      maps = static_cast<Word>(maps - 1);
+      std::vector<Word> nameField(entry.begin(), entry.begin() + 8);
+      env.io.writeFormatted(env.conOut, {lit(" - UPDATING MAP "), A(2).times(8)}, {CWords(nameField)});
+    } else {
+      target = static_cast<int32_t>(last) + 1;
+    }
+  }
+  if (!update && target > kMaxLast) {
+    env.io.writeFormatted(env.conOut, {lit(" *ADDMAP*  DIRECTORY FULL")}, {});
+    status = 1;
+    return;
+  }
+  if (!update) {
+    if (at(name, 1) > 256) {
+      copyWords(entry, name, 5);
+    } else {
+      PACKCH(name, entry, 10);
+    }
+    for (int i = 5; i < 8; ++i) entry[static_cast<size_t>(i)] = 0;
+    entry[10] = 0;
+  }
+  const Word type = hdr(header, 62);
+  const bool grid = type >= 5 && type <= 9;
+  entry[8] = grid ? hdr(header, 185) : Word{1};
+  entry[9] = type;
+  entry[11] = hdr(header, 67);
+  entry[12] = grid ? hdr(header, 60) : hdr(header, 63);
+  entry[13] = grid ? hdr(header, 61) : Word{0};
+  entry[14] = grid ? hdr(header, 191) : Word{0};
+  entry[15] = 0;
+
+  PUTMAP(env, channel, target, entry, status);
+  last = static_cast<Word>(last + 1);
+  maps = static_cast<Word>(maps + 1);
+  GETMAP(env, channel, 1, head, status);
+  head[15] = last;
+  PUTMAP(env, channel, 1, head, status);
+  flushCache(env);
+}
+
+void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
+  status = 0;
+  if (maps < 1) return;
+  Word found = 0, freeSlot = 0;
+  FNDMAP(env, maps, name, channel, found, freeSlot);
+  if (found == 0) {
+    env.io.writeFormatted(env.conOut, {lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
+    status = 1;
+    return;
+  }
+  bool moved = false;
+  for (int32_t k = static_cast<int32_t>(found) + 1; k <= last; ++k) {
+    GETMAP(env, channel, k, name, status);
+    PUTMAP(env, channel, k - 1, name, status);
+    moved = true;
+  }
+  if (moved) flushCache(env);
+  last = wrap16(last - 1);
+  maps = wrap16(maps - 1);
+  GETMAP(env, channel, 1, name, status);
+  put(name, 16, last);
+  PUTMAP(env, channel, 1, name, status);
+  flushCache(env);
+}
+
+void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status) {
+  emptyCache(env);
+  Entry head{};
+  GETMAP(env, channel, 1, head, status);
+  first = 2;
+  if (status == 0) {
+    last = head[15];
+    if (last < 1) last = 1;  // a damaged header counts as an empty directory; nothing is written
+    maps = static_cast<Word>(last - 1);
+    return;
+  }
+  if (status > 0) {  // an unreadable header is never rewritten
+    last = 1;
+    maps = 0;
+    return;
+  }
+  std::vector<Word> shown(25);
+  copyWords(shown, fileName, 25);
+  for (Word& w : shown) w = lowByte(w);
+  env.io.writeFormatted(env.conOut, {lit(" INITIALIZING Project File: "), A(1).times(25)}, {CWords(shown)});
+  status = 0;
+  maps = 0;
+  last = 1;
+  Entry init{};
+  init[15] = 1;
+  PUTMAP(env, channel, 1, init, status);
+  if (status == 0) {
+    flushCache(env);
+  } else {
+    env.io.writeFormatted(env.conOut, {lit(" *TREDIR*  ERROR FROM PUTMAP "), I(5)}, {status});
+  }
+}
+
+}  // namespace cat

@@ -1,0 +1,19 @@
+// Directory operations on a directory file (the project file or the MASTER directory file):
+// finding a map (FNDMAP), adding or updating one from its header (ADDMAP), deleting one and
+// closing the gap (DELMAP), and reading or initializing the header (TREDIR).
+#pragma once
+
+#include "files/cache.h"
+#include "text/word.h"
+
+namespace cat {
+
+// The highest last entry index a directory can hold (a 16-bit word).
+constexpr Word kMaxLast = 32767;
+
+void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot);
+void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Word channel, Word& status);
+void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status);
+void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status);
+
+}  // namespace cat

@@ -1,0 +1,492 @@
+// The record files, their status numbers and the program's end.
+#include "io/iosys.h"
+
+#include <algorithm>
+
+#include "io/seqcoding.h"
+#include "io/status.h"
+
+namespace cat {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+std::string trimRight(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+Word statusOf(HostErr e) {
+  switch (e) {
+    case HostErr::None: return st::kOk;
+    case HostErr::NotFound: return st::kNotFound;
+    case HostErr::Exists: return st::kExists;
+    case HostErr::Access: return st::kAccess;
+    case HostErr::TooMany: return st::kTooMany;
+    case HostErr::ReadOnly: return st::kReadOnly;
+    case HostErr::DiskFull: return st::kDiskFull;
+    case HostErr::Io: return st::kReadFail;
+  }
+  return st::kReadFail;
+}
+
+const char* opName(Op op) {
+  switch (op) {
+    case Op::Read: return ": READ(";
+    case Op::Write: return ": WRITE(";
+    case Op::Open: return ": OPEN(";
+    case Op::Close: return ": CLOSE(";
+    case Op::Rewind: return ": REWIND(";
+    case Op::Inquire: return ": INQUIRE(";
+  }
+  return ": READ(";
+}
+
+// The device a name stands for: the part before its last full stop, ignoring case.
+int deviceOf(const std::string& name) {
+  const auto dot = name.rfind('.');
+  const std::string stem = upper(dot == std::string::npos ? name : name.substr(0, dot));
+  if (stem == "CON" || stem == "USER" || stem == "PRN" || stem == "LPT1" || stem == "COM1" || stem == "AUX" ||
+      stem == "LINE")
+    return 1;
+  if (stem == "ERR") return 2;
+  if (stem == "NUL") return 3;
+  return 0;
+}
+
+constexpr size_t kBufSize = 1024;
+constexpr size_t kLineKeep = 4096;
+
+}  // namespace
+
+IoSystem::~IoSystem() = default;
+
+std::string IoSystem::nameOf(Word ch) const {
+  if (isConsoleChannel(ch)) return "CON";
+  auto it = channels_.find(ch);
+  return it == channels_.end() ? std::string() : it->second.name;
+}
+
+std::optional<std::string> IoSystem::nameFromCommandLine(Word ch) {
+  const auto& args = host_.args();
+  while (nextArg_ < args.size()) {
+    const std::string w = trimRight(args[nextArg_++]);
+    if (!w.empty()) return w;
+  }
+  for (;;) {
+    con_.raw("File name missing or blank - please enter file name\r\nUNIT " + std::to_string(ch) + "? ");
+    std::string line;
+    if (!con_.rawLine(line, 80)) return std::nullopt;
+    const auto end = line.find_first_of("\r\n");
+    line = trimRight(line.substr(0, end));
+    if (!line.empty()) return line;
+  }
+}
+
+Word IoSystem::open(Word ch, const OpenSpec& spec) {
+  if (isConsoleChannel(ch)) return st::kOk;  // the console is never opened
+  const bool direct = spec.access == Access::Direct;
+  const bool formatted = spec.form == Form::Default ? !direct : spec.form == Form::Formatted;
+  if (direct && (spec.recl < 1 || spec.recl > 65530)) return st::kRecLength;
+  if (spec.status == OpenStatus::Scratch && spec.name) return st::kScratchName;
+
+  std::string name;
+  bool scratch = false;
+  if (!spec.name) {
+    if (spec.status != OpenStatus::Scratch) return st::kNotFound;
+    scratch = true;
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (;;) {
+      uint32_t v = host_.uniqueSeed() * 7919u + scratchCount_++;
+      name = "ZZ";
+      for (int i = 0; i < 6; ++i) {
+        name.push_back(kDigits[v % 36]);
+        v /= 36;
+      }
+      if (!host_.isFile(host_.resolve(name))) break;
+    }
+  } else {
+    name = trimRight(*spec.name);
+    if (name.empty()) {
+      auto n = nameFromCommandLine(ch);
+      if (!n) return st::kEof;
+      name = *n;
+    }
+  }
+
+  const int dev = deviceOf(name);
+  if (dev != 0 && (direct || !formatted)) return st::kDeviceForm;
+  const std::string path = dev != 0 ? upper(name) : host_.resolve(name);
+
+  for (auto& [other, c] : channels_) {
+    if (upper(c.hostPath) != upper(path) || dev != 0) continue;
+    if (other != ch) return st::kConnectedElsewhere;
+    const bool same = c.access == spec.access && c.formatted == formatted && (!direct || c.recl == spec.recl);
+    return same ? st::kOk : st::kReconnect;
+  }
+  if (connected(ch)) closeChannel(ch, Disposition::Default);
+
+  Channel c;
+  c.name = name;
+  c.hostPath = path;
+  c.access = spec.access;
+  c.formatted = formatted;
+  c.recl = direct ? spec.recl : 0;
+  c.scratch = scratch;
+  c.leadCheck = !formatted && !direct;
+  if (dev != 0) {
+    c.dev = dev == 1 ? Dev::Con : dev == 2 ? Dev::Err : Dev::Nul;
+    channels_.emplace(ch, std::move(c));
+    return st::kOk;
+  }
+
+  const bool exists = host_.isFile(path);
+  bool create = false, exclusive = false;
+  switch (spec.status) {
+    case OpenStatus::Old:
+      if (!exists) return st::kNotFound;
+      break;
+    case OpenStatus::New:
+    case OpenStatus::Scratch:
+      if (exists) return st::kExists;
+      create = exclusive = true;
+      break;
+    case OpenStatus::Unknown:
+      create = !exists;
+      break;
+  }
+  HostErr err = HostErr::None;
+  c.file = host_.open(path, OpenMode::ReadWrite, create, exclusive, err);
+  if (!c.file && err != HostErr::Exists && err != HostErr::TooMany)
+    c.file = host_.open(path, OpenMode::ReadOnly, create, exclusive, err);
+  if (!c.file && err != HostErr::Exists && err != HostErr::TooMany)
+    c.file = host_.open(path, OpenMode::WriteOnly, create, exclusive, err);
+  if (!c.file) {
+    if (err == HostErr::ReadOnly) err = HostErr::Access;
+    return statusOf(err == HostErr::None ? HostErr::Io : err);
+  }
+  channels_.emplace(ch, std::move(c));
+  return st::kOk;
+}
+
+Word IoSystem::closeChannel(Word ch, Disposition disp) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return st::kOk;
+  Channel& c = it->second;
+  if (disp == Disposition::Keep && c.scratch) return st::kKeepScratch;
+  const bool del = disp == Disposition::Delete || (disp == Disposition::Default && c.scratch);
+  const std::string path = c.hostPath;
+  const bool isDev = c.dev != Dev::None;
+  channels_.erase(it);
+  if (del && !isDev) {
+    const HostErr e = host_.remove(path);
+    if (e == HostErr::Access || e == HostErr::ReadOnly) return st::kDeleteDenied;
+  }
+  return st::kOk;
+}
+
+Word IoSystem::close(Word ch, Disposition disp) { return isConsoleChannel(ch) ? st::kOk : closeChannel(ch, disp); }
+
+bool IoSystem::exists(const std::string& name) {
+  const std::string n = trimRight(name);
+  if (n.empty()) return false;
+  const std::string path = host_.resolve(n);
+  for (const auto& [ch, c] : channels_)
+    if (upper(c.name) == upper(n) || (c.dev == Dev::None && upper(c.hostPath) == upper(path))) return true;
+  if (host_.isFile(path)) return true;
+  return deviceOf(n) != 0;
+}
+
+Word IoSystem::rewind(Word ch) {
+  if (isConsoleChannel(ch)) return st::kRewindCon;
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return st::kOk;
+  Channel& c = it->second;
+  if (c.dev == Dev::Con) return st::kRewindCon;
+  c.pos = 0;
+  c.nextRec = 1;
+  c.eof = false;
+  c.buf.clear();
+  c.leadCheck = !c.formatted && c.access == Access::Sequential;
+  return st::kOk;
+}
+
+Word IoSystem::implicitConnect(Word ch, bool formatted, bool forRead) {
+  if (connected(ch)) return st::kOk;
+  OpenSpec spec;
+  spec.name = std::string();
+  spec.form = formatted ? Form::Formatted : Form::Unformatted;
+  spec.status = forRead ? OpenStatus::Old : OpenStatus::Unknown;
+  return open(ch, spec);
+}
+
+Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) {
+  if (Word s = implicitConnect(ch, false, false); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access != Access::Direct) return st::kRecOnSeq;
+  if (rec <= 0) return st::kRecNumber;
+  if (data.size() > static_cast<size_t>(c.recl)) return st::kWriteTooLong;
+  std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
+  std::copy(data.begin(), data.end(), record.begin());
+  HostErr err = HostErr::None;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  if (!c.file->write(off, record.data(), record.size(), err)) return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
+  c.nextRec = rec + 1;
+  return st::kOk;
+}
+
+Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
+  if (Word s = implicitConnect(ch, false, true); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access != Access::Direct) return st::kRecOnSeq;
+  if (rec <= 0) return st::kRecNumber;
+  if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;
+  std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
+  HostErr err = HostErr::None;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  const int64_t got = c.file->read(off, record.data(), record.size(), err);
+  if (got < 0) return statusOf(err == HostErr::None ? HostErr::Io : err);
+  const size_t n = std::min(static_cast<size_t>(got), dest.size());
+  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n), dest.begin());
+  c.nextRec = rec + 1;
+  return static_cast<size_t>(got) < record.size() ? st::kEof : st::kOk;
+}
+
+int IoSystem::readByte(Channel& c, Word& status) {
+  if (c.buf.empty() || c.pos < c.bufStart || c.pos >= c.bufStart + c.buf.size()) {
+    c.buf.assign(kBufSize, 0);
+    HostErr err = HostErr::None;
+    const int64_t got = c.file ? c.file->read(c.pos, c.buf.data(), c.buf.size(), err) : 0;
+    if (got < 0) {
+      c.buf.clear();
+      status = statusOf(err == HostErr::None ? HostErr::Io : err);
+      return -2;
+    }
+    c.buf.resize(static_cast<size_t>(got));
+    c.bufStart = c.pos;
+    if (got == 0) return -1;
+  }
+  return c.buf[static_cast<size_t>(c.pos++ - c.bufStart)];
+}
+
+Word IoSystem::readSeq(Word ch, std::vector<uint8_t>& record) {
+  if (Word s = implicitConnect(ch, false, true); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access == Access::Direct) return st::kSeqOnDirect;
+  if (c.formatted) return st::kFormMismatch;
+  if (c.dev == Dev::Nul) return st::kEof;
+  if (c.eof) return st::kAfterEof;
+  Word status = 0;
+  auto atEnd = [&c]() {
+    c.eof = true;
+    return st::kEof;
+  };
+  if (c.leadCheck) {
+    const int lead = readByte(c, status);
+    if (lead == -2) return status;
+    if (lead == -1) return atEnd();  // an empty file holds no record
+    if (lead != seq::kLead) return st::kBadFraming;
+    c.leadCheck = false;
+  }
+  record.clear();
+  for (;;) {
+    const uint64_t start = c.pos;
+    const int len = readByte(c, status);
+    if (len == -2) return status;
+    if (len == -1) return atEnd();
+    if (len == seq::kEnd) {
+      c.pos = start;
+      return atEnd();
+    }
+    if (len > seq::kEnd) return st::kBadFraming;
+    const int count = len == seq::kMore ? 128 : len;
+    for (int i = 0; i < count; ++i) {
+      const int b = readByte(c, status);
+      if (b == -2) return status;
+      if (b == -1) return atEnd();  // a record cut short by the end of the file
+      record.push_back(static_cast<uint8_t>(b));
+    }
+    const int trail = readByte(c, status);
+    if (trail == -2) return status;
+    if (trail == -1) return atEnd();
+    if (trail != len) return st::kBadFraming;
+    if (len != seq::kMore) return st::kOk;
+  }
+}
+
+Word IoSystem::readSeqInto(Word ch, std::span<uint8_t> dest) {
+  std::vector<uint8_t> rec;
+  const Word s = readSeq(ch, rec);
+  if (s != 0) return s;
+  std::copy_n(rec.begin(), std::min(rec.size(), dest.size()), dest.begin());
+  return rec.size() < dest.size() ? st::kListTooLong : st::kOk;
+}
+
+Word IoSystem::writeSeq(Word ch, std::span<const uint8_t> data) {
+  if (Word s = implicitConnect(ch, false, false); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access == Access::Direct) return st::kSeqOnDirect;
+  if (c.formatted) return st::kFormMismatch;
+  if (c.dev != Dev::None) return st::kDeviceForm;
+  std::vector<uint8_t> bytes;
+  if (c.pos == 0) bytes.push_back(seq::kLead);
+  const auto rec = seq::encodeRecord(data);
+  bytes.insert(bytes.end(), rec.begin(), rec.end());
+  bytes.push_back(seq::kEnd);
+  HostErr err = HostErr::None;
+  if (!c.file->write(c.pos, bytes.data(), bytes.size(), err)) return statusOf(err);
+  c.pos += bytes.size() - 1;  // the next record goes over the end mark
+  c.leadCheck = false;
+  c.buf.clear();
+  if (!c.file->truncate(c.pos + 1, err)) return statusOf(err);
+  return st::kOk;
+}
+
+Word IoSystem::readTextLine(Channel& c, std::string& data) {
+  if (c.eof) return st::kAfterEof;
+  data.clear();
+  Word status = 0;
+  bool any = false;
+  for (;;) {
+    const int b = readByte(c, status);
+    if (b == -2) return status;
+    if (b == -1) break;
+    any = true;
+    if (b == '\n') break;
+    if (data.size() < kLineKeep) data.push_back(static_cast<char>(b));
+  }
+  if (!any) {
+    c.eof = true;
+    return st::kEof;
+  }
+  const auto end = data.find_first_of("\r\n");
+  if (end != std::string::npos) data.resize(end);
+  return st::kOk;
+}
+
+Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests) {
+  // One line per record of the layout.
+  std::vector<fmt::Layout> parts(1);
+  for (const fmt::Item& it : layout) {
+    if (it.kind == fmt::Item::Break) {
+      for (int r = 0; r < std::max(1, it.repeat); ++r) parts.emplace_back();
+    } else {
+      parts.back().push_back(it);
+    }
+  }
+  Channel* c = nullptr;
+  if (!isConsoleChannel(ch)) {
+    if (Word s = implicitConnect(ch, true, true); s != 0) return s;
+    c = &channels_.at(ch);
+    if (c->access == Access::Direct) return st::kSeqOnDirect;
+    if (!c->formatted) return st::kFormMismatch;
+    if (c->dev == Dev::Nul) return st::kEof;
+    if (c->dev != Dev::None) c = nullptr;  // a console device reads standard input
+  }
+  size_t used = 0;
+  for (const fmt::Layout& part : parts) {
+    std::string data;
+    const Word s = c ? readTextLine(*c, data) : con_.readLine(data);
+    if (s != 0) return s;
+    size_t fields = 0;
+    for (const fmt::Item& it : part)
+      if (it.kind == fmt::Item::Int || it.kind == fmt::Item::Chr || it.kind == fmt::Item::Log)
+        fields += static_cast<size_t>(std::max(1, it.repeat));
+    const size_t take = std::min(fields, dests.size() - used);
+    std::vector<Word*> sub(dests.begin() + static_cast<std::ptrdiff_t>(used),
+                           dests.begin() + static_cast<std::ptrdiff_t>(used + take));
+    used += take;
+    if (const Word f = fmt::fill(part, data, sub); f != 0) return f;
+    if (used >= dests.size()) break;
+  }
+  return st::kOk;
+}
+
+Word IoSystem::writeText(Channel& c, const std::string& bytes) {
+  HostErr err = HostErr::None;
+  if (!c.file->write(c.pos, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), err)) return statusOf(err);
+  c.pos += bytes.size();
+  c.buf.clear();
+  if (!c.file->truncate(c.pos, err)) return statusOf(err);
+  return st::kOk;
+}
+
+Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
+  Channel* c = nullptr;
+  if (!isConsoleChannel(ch)) {
+    if (Word s = implicitConnect(ch, true, false); s != 0) return s;
+    c = &channels_.at(ch);
+    if (c->access == Access::Direct) return st::kSeqOnDirect;
+    if (!c->formatted) return st::kFormMismatch;
+  }
+  if (c == nullptr || c->dev == Dev::Con) {
+    for (size_t i = 0; i < built.records.size(); ++i)
+      con_.writeRecord(built.records[i], built.prompt && i + 1 == built.records.size());
+    return st::kOk;
+  }
+  if (c->dev == Dev::Nul) return st::kOk;
+  std::string bytes;
+  for (size_t i = 0; i < built.records.size(); ++i) {
+    bytes += built.records[i];
+    if (!(built.prompt && i + 1 == built.records.size())) bytes += "\r\n";
+  }
+  if (c->dev == Dev::Err) {
+    con_.io().writeErr(bytes);
+    return st::kOk;
+  }
+  return writeText(*c, bytes);
+}
+
+Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, const std::vector<fmt::Val>& values) {
+  return writeRecords(ch, fmt::build(layout, values));
+}
+
+void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
+  fmt::Built built;
+  std::string rec = " ";
+  for (const std::string& t : texts) {
+    std::string rest = t;
+    for (;;) {
+      const size_t free = 80 - rec.size();
+      if (rest.size() < free) {
+        rec += rest;
+        break;
+      }
+      rec += rest.substr(0, free);
+      built.records.push_back(rec);
+      rec = " ";
+      rest = rest.substr(free);
+    }
+  }
+  built.records.push_back(rec);
+  must(writeRecords(ch, built), Op::Write, ch);
+}
+
+void IoSystem::fatal(Word status, Op op, const std::string& name) {
+  const Word shown = status == st::kEof ? st::kEofReport : status;
+  std::string num = std::to_string(shown);
+  if (num.size() < 4) num.insert(0, 4 - num.size(), '0');
+  con_.io().writeErr("\r\nrun-time error F" + num + opName(op) + name + ")\r\n- " + st::describe(status) + "\r\n");
+  throw ProgramExit{1};
+}
+
+void IoSystem::stop() {
+  if (con_.outLinePending()) con_.raw("\r\n");
+  con_.raw("Stop - Program terminated.\r\n");
+  throw ProgramExit{0};
+}
+
+void IoSystem::programEnd() {
+  std::vector<Word> open;
+  for (const auto& [ch, c] : channels_) open.push_back(ch);
+  for (Word ch : open) closeChannel(ch, Disposition::Default);
+  con_.endLine();
+}
+
+}  // namespace cat

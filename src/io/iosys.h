@@ -1,0 +1,121 @@
+// The record files of the program: the channel table, open, close, exists and rewind, direct,
+// unformatted sequential and text transfers, console records, the error report and the
+// program's end. Every operation returns a status; an operation that the caller does not ask
+// a status of goes through must(), which ends the program with the error report.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "text/console.h"
+#include "text/layout.h"
+#include "text/word.h"
+
+namespace cat {
+
+enum class Access { Sequential, Direct };
+enum class Form { Default, Formatted, Unformatted };
+enum class OpenStatus { Old, New, Scratch, Unknown };
+enum class Disposition { Default, Keep, Delete };
+enum class Op { Read, Write, Open, Close, Rewind, Inquire };
+
+struct OpenSpec {
+  std::optional<std::string> name;  // none: a scratch file of the layer's own naming
+  Access access = Access::Sequential;
+  Form form = Form::Default;
+  int32_t recl = 0;
+  OpenStatus status = OpenStatus::Unknown;
+};
+
+// Thrown to end the program; the entry catches it and carries out the program's end.
+struct ProgramExit {
+  int code;
+};
+
+// The console channels: 0 and the default channel read standard input and write standard
+// output; 5 reads standard input; 6 writes standard output.
+constexpr Word kDefaultChannel = -1;
+inline bool isConsoleChannel(Word ch) { return ch == 0 || ch == 5 || ch == 6 || ch == kDefaultChannel; }
+
+class IoSystem {
+ public:
+  IoSystem(Host& host, Console& console) : host_(host), con_(console) {}
+  ~IoSystem();
+
+  Word open(Word ch, const OpenSpec& spec);
+  Word close(Word ch, Disposition disp = Disposition::Default);
+  bool exists(const std::string& name);
+  Word rewind(Word ch);
+
+  Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data);
+  Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest);
+  // One whole record of an unformatted sequential file.
+  Word readSeq(Word ch, std::vector<uint8_t>& record);
+  // Fills dest from the start of the next record; 6508 when the record holds fewer bytes.
+  Word readSeqInto(Word ch, std::span<uint8_t> dest);
+  Word writeSeq(Word ch, std::span<const uint8_t> data);
+  // Formatted transfers: the console, a device, or a text file.
+  Word readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests);
+  Word writeFormatted(Word ch, const fmt::Layout& layout, const std::vector<fmt::Val>& values);
+  // Free-form write: one record of a blank and the texts, at most 79 characters after the blank.
+  void writeFree(Word ch, const std::vector<std::string>& texts);
+
+  // Ends the program with the error report when the status is not 0.
+  void must(Word status, Op op, Word ch) {
+    if (status != 0) fatal(status, op, nameOf(ch));
+  }
+  void mustOpen(Word status, const std::string& name) {
+    if (status != 0) fatal(status, Op::Open, name);
+  }
+  [[noreturn]] void fatal(Word status, Op op, const std::string& name);
+  [[noreturn]] void stop();
+  // The program's end: every connected channel closed with its default disposition, then CR LF
+  // when a line is pending on the console.
+  void programEnd();
+
+  bool connected(Word ch) const { return channels_.count(ch) != 0; }
+  std::string nameOf(Word ch) const;
+  Console& console() { return con_; }
+  Host& host() { return host_; }
+
+ private:
+  enum class Dev { None, Con, Err, Nul };
+  struct Channel {
+    std::string name;
+    std::string hostPath;
+    Dev dev = Dev::None;
+    Access access = Access::Sequential;
+    bool formatted = true;
+    int32_t recl = 0;
+    bool scratch = false;
+    int32_t nextRec = 1;
+    bool leadCheck = false;
+    bool eof = false;
+    uint64_t pos = 0;
+    std::unique_ptr<HostFile> file;
+    std::vector<uint8_t> buf;  // transfer buffer of a sequential read
+    uint64_t bufStart = 0;
+  };
+
+  Word implicitConnect(Word ch, bool formatted, bool forRead);
+  std::optional<std::string> nameFromCommandLine(Word ch);
+  Word closeChannel(Word ch, Disposition disp);
+  int readByte(Channel& c, Word& status);
+  Word readTextLine(Channel& c, std::string& data);
+  Word writeText(Channel& c, const std::string& bytes);
+  Word writeRecords(Word ch, const fmt::Built& built);
+
+  Host& host_;
+  Console& con_;
+  std::map<Word, Channel> channels_;
+  size_t nextArg_ = 0;
+  uint32_t scratchCount_ = 0;
+};
+
+}  // namespace cat

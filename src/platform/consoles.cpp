@@ -1,0 +1,105 @@
+// Console implementations on file descriptors and on streams.
+#include "platform/consoles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace cat {
+
+namespace {
+constexpr size_t kOutLimit = 64 * 1024;
+
+void writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // the console has gone; nothing more can be shown
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+}  // namespace
+
+FdConsole::FdConsole() : inTty_(::isatty(0) == 1), outTty_(::isatty(1) == 1) {}
+FdConsole::~FdConsole() { flush(); }
+
+bool FdConsole::fill() {
+  char buf[4096];
+  for (;;) {
+    const ssize_t r = ::read(0, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    in_.erase(0, inPos_);
+    inPos_ = 0;
+    in_.append(buf, static_cast<size_t>(r));
+    return true;
+  }
+}
+
+bool FdConsole::readLine(std::string& line, size_t keep) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (inPos_ >= in_.size()) {
+      in_.clear();
+      inPos_ = 0;
+      if (!fill()) return any;
+    }
+    any = true;
+    const size_t lf = in_.find('\n', inPos_);
+    const size_t end = lf == std::string::npos ? in_.size() : lf + 1;
+    const size_t take = end - inPos_;
+    if (line.size() < keep) line.append(in_, inPos_, std::min(take, keep - line.size()));
+    inPos_ = end;
+    if (lf != std::string::npos) return true;
+  }
+}
+
+void FdConsole::writeOut(const std::string& bytes) {
+  out_ += bytes;
+  if (out_.size() >= kOutLimit) flush();
+}
+
+void FdConsole::writeErr(const std::string& bytes) {
+  flush();
+  writeAll(2, bytes.data(), bytes.size());
+}
+
+void FdConsole::flush() {
+  if (out_.empty()) return;
+  writeAll(1, out_.data(), out_.size());
+  ++outWrites_;
+  out_.clear();
+}
+
+bool StreamConsole::readLine(std::string& line, size_t keep) {
+  line.clear();
+  bool any = false;
+  char c;
+  while (in_.get(c)) {
+    any = true;
+    if (line.size() < keep) line.push_back(c);
+    if (c == '\n') return true;
+  }
+  in_.clear();  // a later read may find more input
+  return any;
+}
+
+void StreamConsole::writeErr(const std::string& bytes) {
+  flush();
+  err_ << bytes;
+  err_.flush();
+}
+
+void StreamConsole::flush() {
+  if (buf_.empty()) return;
+  out_ << buf_;
+  out_.flush();
+  ++flushes_;
+  buf_.clear();
+}
+
+}  // namespace cat

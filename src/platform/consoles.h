@@ -1,0 +1,60 @@
+// Console implementations: one on the process's file descriptors 0, 1 and 2, and one on injected
+// streams, so that whole sessions run in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "platform/host.h"
+
+namespace cat {
+
+// Standard input, output and error of the process. Output is kept in a buffer and written with
+// one system call per flush (or when the buffer grows large).
+class FdConsole final : public ConsoleIo {
+ public:
+  FdConsole();
+  ~FdConsole() override;
+  bool readLine(std::string& line, size_t keep) override;
+  void writeOut(const std::string& bytes) override;
+  void writeErr(const std::string& bytes) override;
+  void flush() override;
+  bool inIsTerminal() const override { return inTty_; }
+  bool outIsTerminal() const override { return outTty_; }
+  int outWrites() const { return outWrites_; }
+
+ private:
+  bool fill();
+  std::string out_;
+  std::string in_;
+  size_t inPos_ = 0;
+  bool inTty_;
+  bool outTty_;
+  int outWrites_ = 0;
+};
+
+// Injected streams; the terminal flags are given by the caller.
+class StreamConsole final : public ConsoleIo {
+ public:
+  StreamConsole(std::istream& in, std::ostream& out, std::ostream& err, bool inTty = false, bool outTty = false)
+      : in_(in), out_(out), err_(err), inTty_(inTty), outTty_(outTty) {}
+  bool readLine(std::string& line, size_t keep) override;
+  void writeOut(const std::string& bytes) override { buf_ += bytes; }
+  void writeErr(const std::string& bytes) override;
+  void flush() override;
+  bool inIsTerminal() const override { return inTty_; }
+  bool outIsTerminal() const override { return outTty_; }
+  int flushes() const { return flushes_; }
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool inTty_;
+  bool outTty_;
+  std::string buf_;
+  int flushes_ = 0;
+};
+
+}  // namespace cat

@@ -1,0 +1,58 @@
+// The host's file and console services, standing in for the MS-DOS services that the I/O layer
+// calls. One implementation works on the real disk and standard streams (PosixHost); an in-memory
+// one (MemHost) lets the core be tested without a disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cat {
+
+enum class HostErr { None, NotFound, Exists, Access, TooMany, ReadOnly, DiskFull, Io };
+
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  // Reads up to n bytes at the offset; returns the count (short at the end of the file), -1 on error.
+  virtual int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) = 0;
+  virtual bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) = 0;
+  virtual bool truncate(uint64_t length, HostErr& err) = 0;
+};
+
+enum class OpenMode { ReadWrite, ReadOnly, WriteOnly };
+
+// The console: standard input, standard output and standard error, and the terminal test.
+class ConsoleIo {
+ public:
+  virtual ~ConsoleIo() = default;
+  // Reads one line up to and including LF (a last line without LF is a line). False when no
+  // input is left at all. At most `keep` bytes are kept; the rest of the line is read and dropped.
+  virtual bool readLine(std::string& line, size_t keep) = 0;
+  virtual void writeOut(const std::string& bytes) = 0;  // buffered
+  virtual void writeErr(const std::string& bytes) = 0;  // flushes standard output first
+  virtual void flush() = 0;
+  virtual bool inIsTerminal() const = 0;
+  virtual bool outIsTerminal() const = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The host path for a name as the program gives it (backslashes, any case): an existing file
+  // is found whatever the case of its name; otherwise the path is the name as given.
+  virtual std::string resolve(const std::string& dosName) = 0;
+  // True for an existing regular file (a directory counts as missing).
+  virtual bool isFile(const std::string& path) = 0;
+  virtual std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
+                                         HostErr& err) = 0;
+  virtual HostErr remove(const std::string& path) = 0;
+  virtual ConsoleIo& console() = 0;
+  // The program's command-line words (names for files opened without a name).
+  virtual const std::vector<std::string>& args() const = 0;
+  // A number that differs between runs, for scratch file names.
+  virtual uint32_t uniqueSeed() const = 0;
+};
+
+}  // namespace cat

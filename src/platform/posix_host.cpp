@@ -1,0 +1,106 @@
+// The host layer on the real disk.
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dosname.h"
+
+namespace cat {
+
+HostErr hostErrFromErrno(int e) {
+  switch (e) {
+    case ENOENT: case ENOTDIR: case EISDIR: return HostErr::NotFound;
+    case EEXIST: return HostErr::Exists;
+    case EACCES: case EPERM: return HostErr::Access;
+    case EMFILE: case ENFILE: return HostErr::TooMany;
+    case EROFS: case EBADF: return HostErr::ReadOnly;
+    case ENOSPC: case EDQUOT: case EFBIG: return HostErr::DiskFull;
+    default: return HostErr::Io;
+  }
+}
+
+namespace {
+
+class PosixFile final : public HostFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, buf + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        err = hostErrFromErrno(errno);
+        if (err == HostErr::ReadOnly) err = HostErr::Io;
+        return -1;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
+  }
+  bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
+        if (err == HostErr::Access) err = HostErr::ReadOnly;
+        return false;
+      }
+      done += static_cast<size_t>(w);
+    }
+    return true;
+  }
+  bool truncate(uint64_t length, HostErr& err) override {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
+    err = hostErrFromErrno(errno);
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string PosixHost::resolve(const std::string& dosName) { return resolveDosPath(workdir_, dosName); }
+
+bool PosixHost::isFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
+                                          HostErr& err) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    err = HostErr::NotFound;  // a folder is no file of ours
+    return nullptr;
+  }
+  int flags = mode == OpenMode::ReadWrite ? O_RDWR : mode == OpenMode::ReadOnly ? O_RDONLY : O_WRONLY;
+  if (create) flags |= O_CREAT;
+  if (exclusive) flags |= O_EXCL;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err = hostErrFromErrno(errno);
+    return nullptr;
+  }
+  err = HostErr::None;
+  return std::make_unique<PosixFile>(fd);
+}
+
+HostErr PosixHost::remove(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return HostErr::None;
+  return hostErrFromErrno(errno);
+}
+
+uint32_t PosixHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()); }
+
+}  // namespace cat

@@ -1,0 +1,73 @@
+// The shared state of one run: the input line, the path block, the file table, the map counts,
+// the console channels and the names list that start-up fills from the suite's files, and the
+// state that the main program shares with its commands.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "files/cache.h"
+#include "io/iosys.h"
+#include "text/input.h"
+#include "text/names.h"
+#include "text/word.h"
+
+namespace cat {
+
+struct InputLine {
+  std::array<Word, 80> text{};
+  Word pos = 0;
+  Word len = 80;
+};
+
+struct PathBlock {
+  std::array<Word, 25> master{};   // MASTER directory file path
+  Word carried = 0;
+  std::array<Word, 25> project{};  // project file name
+  std::array<Word, 8> dir{};       // working directory name
+};
+
+struct FileTable {
+  Word masterCh = 1;
+  Word projCh = 2;
+  Word auxCh = 7;
+  Word aux2Ch = 8;
+  // The auxiliary file name (words 1 to 12) and the second auxiliary file name (13 to 24), one
+  // after the other: a first name without an end runs on into the second.
+  std::array<Word, 24> auxNames{};
+  Words aux() { return Words(auxNames).subspan(0, 12); }
+  Words aux2() { return Words(auxNames).subspan(12, 12); }
+};
+
+struct MapCounts {
+  Word master = 0;
+  Word maps = 0;
+};
+
+// Everything of one run of the program.
+struct Run {
+  explicit Run(IoSystem& io) : io(io), in{io, 6, 5, 0}, files{io, 6, {}} {}
+  IoSystem& io;
+  InputEnv in;      // console channels and the status of the last line read
+  FilesEnv files;   // the block cache
+  // Filled by start-up.
+  InputLine line;
+  Word restart = 1;
+  PathBlock paths;
+  FileTable table;
+  MapCounts counts;
+  NamesList names;
+  std::vector<std::vector<uint8_t>> carried;  // the state file's records as read, kept unread
+  std::array<uint8_t, 512> auxRecord{};
+  // The main program's own state.
+  Word status = 0;
+  Word last = 0;
+  std::array<Word, 16> choiceWord{};
+  std::array<Word, 16> entry{};
+  Word choice = 0;
+  Word convPos = 0;
+};
+
+inline bool emptyText(CWords t) { return t.empty() || t[0] == 0; }
+
+}  // namespace cat

@@ -1,0 +1,115 @@
+// Line and word input routines.
+#include "text/input.h"
+
+#include <algorithm>
+
+namespace cat {
+
+using namespace fmt;
+
+void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
+  position = 0;
+  if (env.conIn <= 6) env.io.writeFormatted(env.conOut, {nl, lit(" ? "), noEnd}, {});
+  const int n = std::clamp<int>(length, 0, 132);
+  std::vector<Word*> dests;
+  for (int i = 0; i < n && static_cast<size_t>(i) < line.size(); ++i) dests.push_back(&line[static_cast<size_t>(i)]);
+  const Word status = env.io.readFormatted(env.conIn, {A(1).times(n)}, dests);
+  env.lastStatus = status;
+  if (status == -1) {
+    position = 0;
+    last = 0;
+    env.io.writeFormatted(env.conOut, {lit(" *READIN*  END OF INPUT FILE ENCOUNTERED")}, {});
+    return;
+  }
+  for (Word* w : dests) {
+    Word c = static_cast<Word>(lowByte(*w));
+    if (c >= 97 && c <= 122) c = static_cast<Word>(c - 32);
+    *w = c;
+  }
+  int blanks = 0;
+  for (int i = static_cast<int>(dests.size()); i >= 1; --i) {
+    if (*dests[static_cast<size_t>(i - 1)] != 32) break;
+    *dests[static_cast<size_t>(i - 1)] = 0;
+    ++blanks;
+  }
+  last = static_cast<Word>(n - blanks);
+  if (static_cast<size_t>(n) > dests.size()) last = static_cast<Word>(dests.size() - static_cast<size_t>(blanks));
+  position = 1;
+}
+
+void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
+  for (;;) {
+    CLRBUF(word, 10);
+    int count = 0;
+    if (position == 0) position = 1;
+    auto cur = [&]() { return at(line, position); };
+    auto step = [&]() { position = wrap16(position + 1); };
+    if (position > 1) {
+      if (cur() == 0) step();
+      if (cur() == ' ') step();
+      if (cur() == '(' || cur() == ')') {
+        put(word, 1, cur());
+        return;
+      }
+      if (cur() == ',') step();
+      if (cur() == ';') step();
+    }
+    for (;;) {
+      const Word c = cur();
+      if (c == 0 || c == ' ' || c == ',' || c == ';') return;
+      if (c == '(' || c == ')') {
+        if (count == 0) put(word, 1, c);
+        return;
+      }
+      ++count;
+      if (count == 13) break;
+      put(word, count, c);
+      step();
+    }
+    // Too long: show the 13 characters and take the word from a new line.
+    std::vector<Word> shown;
+    for (int p = position - 12; p <= position; ++p) shown.push_back(at(line, p));
+    env.io.writeFormatted(env.conOut, {lit(" WORD TOO LONG "), A(1).times(13), lit(" PLEASE RE-ENTER ")},
+                          {CWords(shown)});
+    Word scratch = 0;
+    READIN(env, line, 80, position, scratch);
+    if (env.lastStatus == -1) {
+      CLRBUF(word, 10);  // no more input: the word stays empty
+      return;
+    }
+  }
+}
+
+void NEWLIN(InputEnv& env, Words text, Word& value, Word& position) {
+  value = 0;
+  bool minus = false;
+  if (position == 0) position = 1;
+  else if (position != 1) position = wrap16(position + 1);
+  for (;;) {
+    if (position > 80) {
+      env.io.writeFormatted(env.conOut, {lit(" ENTER NEW LINE OF DATA ")}, {});
+      Word scratch = 0;
+      READIN(env, text, 80, position, scratch);
+      if (env.lastStatus == -1) position = 1;  // no more input: the number ends here
+      if (env.lastStatus == -1) {
+        if (minus) value = wrap16(-static_cast<int32_t>(value));
+        return;
+      }
+      // The conversion goes on from the new line's first character.
+    }
+    const Word c = at(text, position);
+    if (c == ',' || c == ' ' || c == '.' || c == ';' || c == 0) {
+      if (minus) value = wrap16(-static_cast<int32_t>(value));
+      return;
+    }
+    if ((c < '0' || c > '9') && c != '-') {
+      position = -1;
+      return;
+    }
+    if (c == '-') minus = true;
+    else value = wrap16(static_cast<int32_t>(value) * 10 + (c - 48));
+    position = wrap16(position + 1);
+  }
+}
+
+}  // namespace cat

@@ -1,0 +1,63 @@
+// Record layouts: how a formatted record is built from a layout and values, and how the
+// characters of one line fill the destinations of a layout.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/word.h"
+
+namespace cat::fmt {
+
+struct Item {
+  enum Kind { Lit, Skip, Int, Chr, Log, Break, NoEnd } kind;
+  int width = 0;
+  std::string text;
+  int repeat = 1;
+  // r such fields in a row.
+  Item times(int r) const {
+    Item c = *this;
+    c.repeat = r;
+    return c;
+  }
+};
+
+// The items, named as they read in a layout: lit(" TYPE IS"), I(5), A(1).times(25), X(3), nl, eol.
+inline Item lit(std::string s) { return Item{Item::Lit, 0, std::move(s)}; }
+inline Item X(int n) { return Item{Item::Skip, n, {}}; }
+inline Item I(int w) { return Item{Item::Int, w, {}}; }
+inline Item A(int w) { return Item{Item::Chr, w, {}}; }
+inline Item L(int w) { return Item{Item::Log, w, {}}; }
+inline const Item nl{Item::Break, 0, {}};     // record break
+inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line end
+
+using Layout = std::vector<Item>;
+
+// One value: a 16-bit integer, an array of words (one character field each), or a string.
+struct Val {
+  enum Kind { Num, Wds, Str } kind;
+  Word num = 0;
+  CWords words{};
+  std::string str;
+  Val(int v) : kind(Num), num(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
+  Val(CWords w) : kind(Wds), words(w) {}     // NOLINT
+  Val(std::string_view s) : kind(Str), str(s) {}  // NOLINT
+  Val(const char* s) : kind(Str), str(s) {}       // NOLINT
+};
+
+struct Built {
+  std::vector<std::string> records;
+  bool prompt = false;  // the last record ends without a line end
+};
+
+// Builds the records of one formatted write.
+Built build(const Layout& layout, const std::vector<Val>& values);
+
+// Fills destinations from the data of one line (the bytes before the first CR or LF).
+// Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
+Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>& dests);
+
+}  // namespace cat::fmt

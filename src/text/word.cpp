@@ -1,0 +1,73 @@
+// Word text and packing routines.
+#include "text/word.h"
+
+namespace cat {
+
+void copyWords(Words dst, CWords src, int32_t n) {
+  for (int32_t i = 1; i <= n; ++i) put(dst, i, at(src, i));
+}
+
+void CLRBUF(Words buf, Word n) {
+  for (int32_t i = 1; i <= n; ++i) put(buf, i, 0);
+}
+
+// Odd counts: the last pair takes its high byte from the word after the n-th, read as 0
+// when that lies outside the source; so an odd count packs exactly like n+1.
+void PACKCH(CWords src, Words dst, Word n) {
+  if (n < 1) return;
+  const bool neg = at(src, 1) < 0;
+  const int32_t words = (static_cast<int32_t>(n) + 1) / 2;
+  for (int32_t k = 1; k <= words; ++k) {
+    const int32_t first = mag16(at(src, 2 * k - 1));
+    const int32_t second = lowByte(at(src, 2 * k));
+    put(dst, k, wrap16(first + 256 * second));
+  }
+  if (neg) put(dst, 1, wrap16(-static_cast<int32_t>(at(dst, 1))));
+}
+
+// Odd counts: the pairing is kept (n/2 words give 2*(n/2) characters); the odd last place is
+// left as it was.
+void UNPKCH(Words buf, Word n) {
+  if (n < 2) return;
+  const bool neg = at(buf, 1) < 0;
+  for (int32_t k = n / 2; k >= 1; --k) {
+    const uint16_t w = static_cast<uint16_t>(mag16(at(buf, k)));
+    put(buf, 2 * k, static_cast<Word>(w >> 8));
+    put(buf, 2 * k - 1, static_cast<Word>(w & 0xFF));
+  }
+  if (neg) put(buf, 1, wrap16(-static_cast<int32_t>(at(buf, 1))));
+}
+
+bool MATCHW(CWords text, std::string_view bytes, Word n, Word& status) {
+  status = 0;
+  bool result = true;
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t b = static_cast<size_t>(i) <= bytes.size() ? static_cast<uint8_t>(bytes[static_cast<size_t>(i - 1)]) : 0;
+    if (at(text, i) != b) result = false;
+  }
+  return result;
+}
+
+void setText(Words dst, std::string_view s) {
+  for (size_t i = 0; i < dst.size(); ++i) dst[i] = i < s.size() ? static_cast<Word>(static_cast<uint8_t>(s[i])) : Word{0};
+}
+
+std::string textOf(CWords src) {
+  std::string s;
+  for (Word w : src) {
+    if (w == 0) break;
+    s.push_back(static_cast<char>(lowByte(w)));
+  }
+  return s;
+}
+
+std::string packedBytes(CWords src, size_t nbytes) {
+  std::string s;
+  for (size_t i = 0; i < nbytes; ++i) {
+    const Word w = at(src, static_cast<int32_t>(i / 2 + 1));
+    s.push_back(static_cast<char>(i % 2 == 0 ? lowByte(w) : highByte(w)));
+  }
+  return s;
+}
+
+}  // namespace cat

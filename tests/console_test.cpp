@@ -1,0 +1,139 @@
+// Console records, carriage control, the two console states and line reads.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "io/iosys.h"
+#include "platform/consoles.h"
+#include "platform/mem_host.h"
+
+namespace cat {
+namespace {
+
+using namespace fmt;
+
+struct Fixture {
+  explicit Fixture(const std::string& input, bool tty = false)
+      : in(input), sc(in, out, err, tty, tty), host(sc), con(sc), io(host, con) {}
+  std::string shown() {
+    sc.flush();
+    return out.str();
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  StreamConsole sc;
+  MemHost host;
+  Console con;
+  IoSystem io;
+};
+
+TEST(ConsoleRecords, LineEndsComeBeforeTheNextRecord) {
+  Fixture f("");
+  f.io.writeFormatted(6, {lit(" ONE")}, {});
+  EXPECT_EQ(f.shown(), "ONE");
+  f.io.writeFormatted(6, {lit(" TWO")}, {});
+  EXPECT_EQ(f.shown(), "ONE\r\nTWO");
+}
+
+TEST(ConsoleRecords, CarriageControlCharacters) {
+  struct Case {
+    const char* second;
+    const char* shown;
+  } cases[] = {{" B", "A\r\nB"}, {"0B", "A\r\n\r\nB"}, {"1B", "A\r\n\f\b \rB"}, {"+B", "A\rB"}, {"XB", "A\r\nB"}};
+  for (const auto& c : cases) {
+    Fixture f("");
+    f.io.writeFormatted(6, {lit(" A")}, {});
+    f.io.writeFormatted(6, {lit(c.second)}, {});
+    EXPECT_EQ(f.shown(), c.shown) << c.second;
+  }
+  Fixture g("");
+  g.io.writeFormatted(6, {lit("0A")}, {});
+  EXPECT_EQ(g.shown(), "\r\nA");
+}
+
+TEST(ConsoleRecords, PromptFollowedByRecordContinuesTheLine) {
+  Fixture f("");
+  f.io.writeFormatted(6, {lit(" ASK "), noEnd}, {});
+  f.io.writeFormatted(6, {lit(" MORE")}, {});
+  EXPECT_EQ(f.shown(), "ASK  MORE");
+}
+
+TEST(ConsoleRecords, FreeFormRecordsHold79Characters) {
+  Fixture f("");
+  f.io.writeFree(kDefaultChannel, {std::string(100, 'x')});
+  EXPECT_EQ(f.shown(), std::string(79, 'x') + "\r\n" + std::string(21, 'x'));
+  Fixture g("");
+  g.io.writeFree(kDefaultChannel, {});
+  g.io.writeFree(kDefaultChannel, {"AB", "CD"});
+  EXPECT_EQ(g.shown(), "\r\nABCD");
+}
+
+// Shared state (both sides terminals): after a prompt the typed text stays on its line, the
+// next record starts on a new line; a read after a finished record ends that line first.
+TEST(ConsoleRead, SharedStateAtATerminal) {
+  Fixture f("abc\n", true);
+  f.io.writeFormatted(6, {lit(" Q: "), noEnd}, {});
+  std::array<Word, 3> w{};
+  EXPECT_EQ(f.io.readFormatted(5, {A(1).times(3)}, {&w[0], &w[1], &w[2]}), 0);
+  f.io.writeFormatted(6, {nl, lit(" NEXT")}, {});
+  EXPECT_EQ(f.shown(), "Q: \r\nNEXT");
+
+  Fixture g("x\n", true);
+  g.io.writeFormatted(6, {lit(" DONE")}, {});
+  EXPECT_EQ(g.io.readFormatted(5, {A(1)}, {&w[0]}), 0);
+  EXPECT_EQ(g.shown(), "DONE\r\n");
+}
+
+// Separate states (redirected): a read writes nothing, and a record after a prompt continues
+// the prompt's line with its blank shown.
+TEST(ConsoleRead, SeparateStatesWhenRedirected) {
+  Fixture f("abc\n");
+  f.io.writeFormatted(6, {lit(" Q: "), noEnd}, {});
+  std::array<Word, 3> w{};
+  EXPECT_EQ(f.io.readFormatted(5, {A(1).times(3)}, {&w[0], &w[1], &w[2]}), 0);
+  f.io.writeFormatted(6, {lit(" NEXT")}, {});
+  EXPECT_EQ(f.shown(), "Q:  NEXT");
+}
+
+TEST(ConsoleRead, EndOfInputAndReadingAgain) {
+  Fixture f("A\r\n\x1a\r\nB");
+  Word w = 0;
+  EXPECT_EQ(f.io.readFormatted(5, {A(1)}, {&w}), 0);
+  EXPECT_EQ(w, makeWord('A', ' '));
+  EXPECT_EQ(f.io.readFormatted(5, {A(1)}, {&w}), -1);  // Ctrl-Z line
+  EXPECT_EQ(f.io.readFormatted(5, {A(1)}, {&w}), 0);   // a last line without LF
+  EXPECT_EQ(w, makeWord('B', ' '));
+  EXPECT_EQ(f.io.readFormatted(5, {A(1)}, {&w}), -1);
+  EXPECT_EQ(f.io.readFormatted(5, {A(1)}, {&w}), -1);
+}
+
+TEST(ConsoleRead, OverlongAndBinaryLines) {
+  const std::string longLine = std::string(200, 'Z') + "\n";
+  Fixture tty(longLine, true);
+  Word w = 0;
+  EXPECT_EQ(tty.io.readFormatted(5, {A(1)}, {&w}), 6407);
+  Fixture piped(longLine + std::string("\x01\xff\0q", 4) + "\n");
+  EXPECT_EQ(piped.io.readFormatted(5, {A(1)}, {&w}), 0);
+  EXPECT_EQ(piped.io.readFormatted(5, {A(1)}, {&w}), 0);
+  EXPECT_EQ(w, makeWord(1, ' '));
+}
+
+TEST(ConsoleRead, FieldErrors) {
+  Fixture f("12X\n99999\nQ\n");
+  Word w = 0;
+  EXPECT_EQ(f.io.readFormatted(5, {I(5)}, {&w}), 6101);
+  EXPECT_EQ(f.io.readFormatted(5, {I(5)}, {&w}), 6100);
+  EXPECT_EQ(f.io.readFormatted(5, {L(1)}, {&w}), 6507);
+}
+
+TEST(ConsoleOutput, BufferedUntilARead) {
+  Fixture f("x\n");
+  for (int i = 0; i < 1000; ++i) f.io.writeFormatted(6, {lit(" LINE")}, {});
+  EXPECT_EQ(f.sc.flushes(), 0);
+  Word w = 0;
+  f.io.readFormatted(5, {A(1)}, {&w});
+  EXPECT_EQ(f.sc.flushes(), 1);
+}
+
+}  // namespace
+}  // namespace cat

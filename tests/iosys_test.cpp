@@ -1,0 +1,310 @@
+// Record files: open, close, exists, rewind, direct, unformatted sequential and text transfers,
+// the error report and the program's end.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "io/iosys.h"
+#include "io/seqcoding.h"
+#include "platform/consoles.h"
+#include "platform/mem_host.h"
+
+namespace cat {
+namespace {
+
+using namespace fmt;
+using Bytes = std::vector<uint8_t>;
+
+struct Io {
+  explicit Io(std::vector<std::string> args = {}, const std::string& input = "")
+      : in(input), sc(in, out, err), host(sc, std::move(args)), con(sc), io(host, con) {}
+  std::string shown() {
+    sc.flush();
+    return out.str();
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  StreamConsole sc;
+  MemHost host;
+  Console con;
+  IoSystem io;
+};
+
+OpenSpec direct(const std::string& name, int recl = 512, OpenStatus s = OpenStatus::Unknown) {
+  OpenSpec o;
+  o.name = name;
+  o.access = Access::Direct;
+  o.recl = recl;
+  o.status = s;
+  return o;
+}
+OpenSpec seqUnf(const std::string& name, OpenStatus s = OpenStatus::Old) {
+  OpenSpec o;
+  o.name = name;
+  o.form = Form::Unformatted;
+  o.status = s;
+  return o;
+}
+OpenSpec text(const std::string& name, OpenStatus s = OpenStatus::Old) {
+  OpenSpec o;
+  o.name = name;
+  o.status = s;
+  return o;
+}
+
+TEST(Direct, RecordsBeyondTheEndAndZeroFill) {
+  Io t;
+  t.host.file("D")->bytes.assign(4 * 512, 7);
+  ASSERT_EQ(t.io.open(3, direct("D")), 0);
+  Bytes rec(512, 1);
+  EXPECT_EQ(t.io.readDirect(3, 5, rec), -1);
+  EXPECT_EQ(rec[0], 1);  // nothing existed, so nothing changed
+  EXPECT_EQ(t.io.writeDirect(3, 7, Bytes(100, 9)), 0);
+  const Bytes b = t.host.bytes("D");
+  ASSERT_EQ(b.size(), 3584u);
+  EXPECT_EQ(b[3072 + 99], 9);
+  EXPECT_EQ(b[3072 + 100], 0);
+  EXPECT_EQ(b[3583], 0);
+  EXPECT_EQ(t.io.readDirect(3, 0, rec), 6311);
+  Bytes big(513);
+  EXPECT_EQ(t.io.readDirect(3, 1, big), 6508);
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(513)), 6601);
+}
+
+TEST(Direct, PartialLastRecordIsCopiedThenEndOfFile) {
+  Io t;
+  t.host.file("D")->bytes.assign(600, 5);
+  ASSERT_EQ(t.io.open(3, direct("D")), 0);
+  Bytes rec(512, 1);
+  EXPECT_EQ(t.io.readDirect(3, 2, rec), -1);
+  EXPECT_EQ(rec[87], 5);
+  EXPECT_EQ(rec[88], 1);
+}
+
+TEST(Direct, OneHostCallPerTransfer) {
+  Io t;
+  ASSERT_EQ(t.io.open(3, direct("D")), 0);
+  Bytes rec(512);
+  t.host.reads = t.host.writes = 0;
+  for (int r = 1; r <= 10; ++r) t.io.writeDirect(3, r, rec);
+  for (int r = 1; r <= 10; ++r) t.io.readDirect(3, r, rec);
+  EXPECT_EQ(t.host.writes, 10);
+  EXPECT_EQ(t.host.reads, 10);
+}
+
+TEST(Sequential, ReadsFramedRecords) {
+  Io t;
+  t.host.file("S")->bytes = {0x4B, 0x02, 'a', 'b', 0x02, 0x82};
+  ASSERT_EQ(t.io.open(4, seqUnf("S")), 0);
+  Bytes r;
+  EXPECT_EQ(t.io.readSeq(4, r), 0);
+  EXPECT_EQ(r, (Bytes{'a', 'b'}));
+  EXPECT_EQ(t.io.readSeq(4, r), -1);
+  EXPECT_EQ(t.io.readSeq(4, r), 6405);
+  t.io.rewind(4);
+  Bytes four(4);
+  EXPECT_EQ(t.io.readSeqInto(4, four), 6508);
+}
+
+TEST(Sequential, DamagedFiles) {
+  struct Case {
+    Bytes bytes;
+    Word status;
+  } cases[] = {
+      {{}, -1},                                   // empty file
+      {{0x4C, 0x00, 0x00}, 6419},                 // bad lead byte
+      {{0x4B, 0x02, 'a', 'b', 0x03}, 6419},       // length bytes differ
+      {{0x4B, 0x05, 'a'}, -1},                    // record cut short
+      {{0x4B}, -1},                               // no end mark
+      {{0x4B, 0x90, 0x00}, 6419},                 // no such length byte
+  };
+  for (const auto& c : cases) {
+    Io t;
+    t.host.file("S")->bytes = c.bytes;
+    ASSERT_EQ(t.io.open(4, seqUnf("S")), 0);
+    Bytes r;
+    EXPECT_EQ(t.io.readSeq(4, r), c.status);
+  }
+}
+
+TEST(Sequential, WritesTheSameFramingItReads) {
+  Io t;
+  ASSERT_EQ(t.io.open(4, seqUnf("S", OpenStatus::New)), 0);
+  Bytes big(300);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(t.io.writeSeq(4, big), 0);
+  EXPECT_EQ(t.io.writeSeq(4, Bytes{}), 0);
+  EXPECT_EQ(t.host.bytes("S"), seq::encodeFile({big, {}}));
+  const Bytes f = t.host.bytes("S");
+  EXPECT_EQ(f[1], 0x81);
+  EXPECT_EQ(f[130], 0x81);
+  EXPECT_EQ(f[261], 0x2C);
+  t.io.rewind(4);
+  Bytes r;
+  EXPECT_EQ(t.io.readSeq(4, r), 0);
+  EXPECT_EQ(r, big);
+  EXPECT_EQ(t.io.readSeq(4, r), 0);
+  EXPECT_TRUE(r.empty());
+  EXPECT_EQ(t.io.readSeq(4, r), -1);
+}
+
+TEST(TextFiles, LinesEndOfFileAndRewind) {
+  Io t;
+  t.host.file("T")->bytes = {'1', '2', '\r', '\n', '3'};
+  ASSERT_EQ(t.io.open(4, text("T")), 0);
+  Word v = 0;
+  EXPECT_EQ(t.io.readFormatted(4, {I(3)}, {&v}), 0);
+  EXPECT_EQ(v, 12);
+  EXPECT_EQ(t.io.readFormatted(4, {I(3)}, {&v}), 0);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(t.io.readFormatted(4, {I(3)}, {&v}), -1);
+  EXPECT_EQ(t.io.readFormatted(4, {I(3)}, {&v}), 6405);
+  EXPECT_EQ(t.io.rewind(4), 0);
+  EXPECT_EQ(t.io.readFormatted(4, {I(3)}, {&v}), 0);
+  ASSERT_EQ(t.io.open(5 + 3, text("OUT", OpenStatus::New)), 0);
+  EXPECT_EQ(t.io.writeFormatted(8, {lit(" A"), nl, lit("B")}, {}), 0);
+  const Bytes out = t.host.bytes("OUT");
+  EXPECT_EQ(std::string(out.begin(), out.end()), " A\r\nB\r\n");
+}
+
+TEST(Open, Statuses) {
+  Io t;
+  t.host.file("HAVE");
+  EXPECT_EQ(t.io.open(3, text("MISSING")), 6416);
+  EXPECT_EQ(t.io.open(3, text("HAVE", OpenStatus::New)), 6415);
+  OpenSpec scratchNamed = text("X", OpenStatus::Scratch);
+  EXPECT_EQ(t.io.open(3, scratchNamed), 6301);
+  EXPECT_EQ(t.io.open(3, direct("HAVE", 0)), 6315);
+  EXPECT_EQ(t.io.open(3, direct("HAVE", 65531)), 6315);
+  EXPECT_EQ(t.io.open(3, direct("NUL.DAT")), 6202);
+  EXPECT_EQ(t.io.open(3, direct("HAVE", 65530)), 0);
+  EXPECT_EQ(t.io.open(4, direct("have")), 6413);           // names compared ignoring case
+  EXPECT_EQ(t.io.open(3, direct("HAVE", 256)), 6209);      // same channel, other settings
+  EXPECT_EQ(t.io.open(3, direct("HAVE", 65530)), 0);
+  EXPECT_FALSE(t.host.has("MISSING"));
+}
+
+TEST(Open, HostFailures) {
+  Io t;
+  t.host.file("RO")->readOnly = true;
+  ASSERT_EQ(t.io.open(3, direct("RO")), 0);  // read-write refused, read-only taken
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(4)), 6421);
+  EXPECT_EQ(t.io.close(3, Disposition::Delete), 6404);
+  EXPECT_TRUE(t.host.has("RO"));
+
+  t.host.diskLimit = 100;
+  ASSERT_EQ(t.io.open(4, direct("BIG", 512, OpenStatus::New)), 0);
+  EXPECT_EQ(t.io.writeDirect(4, 1, Bytes(4)), 6422);
+
+  t.host.openLimit = t.host.openCount;
+  EXPECT_EQ(t.io.open(5 + 4, direct("MORE")), 6417);
+}
+
+TEST(Open, ScratchFilesAndClose) {
+  Io t;
+  OpenSpec s;
+  s.status = OpenStatus::Scratch;
+  s.access = Access::Direct;
+  s.recl = 16;
+  ASSERT_EQ(t.io.open(3, s), 0);
+  const std::string name = t.io.nameOf(3);
+  EXPECT_EQ(name.substr(0, 2), "ZZ");
+  EXPECT_EQ(name.size(), 8u);
+  EXPECT_TRUE(t.host.has(name));
+  EXPECT_EQ(t.io.close(3, Disposition::Keep), 6300);
+  EXPECT_EQ(t.io.close(3), 0);
+  EXPECT_FALSE(t.host.has(name));
+  EXPECT_EQ(t.io.close(3), 0);  // not connected
+  EXPECT_EQ(t.io.rewind(3), 0);
+  EXPECT_EQ(t.io.rewind(6), 6403);
+
+  t.host.file("GONE");
+  ASSERT_EQ(t.io.open(3, text("GONE")), 0);
+  t.host.remove("GONE");
+  EXPECT_EQ(t.io.close(3, Disposition::Delete), 0);
+}
+
+TEST(Open, BlankNamesTakeCommandLineWordsThenAsk) {
+  Io t({"  ", "FIRST"}, "\n  \nTYPED\n");
+  t.host.file("FIRST");
+  t.host.file("TYPED");
+  t.io.writeFormatted(6, {lit(" PENDING")}, {});
+  EXPECT_EQ(t.io.open(3, text("   ")), 0);
+  EXPECT_EQ(t.io.nameOf(3), "FIRST");
+  EXPECT_EQ(t.io.open(4, text("")), 0);
+  EXPECT_EQ(t.io.nameOf(4), "TYPED");
+  const std::string q = "File name missing or blank - please enter file name\r\nUNIT 4? ";
+  EXPECT_EQ(t.shown(), "PENDING" + q + q + q);
+  EXPECT_TRUE(t.con.outLinePending());
+
+  Io e({}, "");  // no more input: the open fails instead of asking for ever
+  EXPECT_EQ(e.io.open(3, text("")), -1);
+}
+
+TEST(Open, ImplicitConnectionOfAnInputChannel) {
+  Io t({"IN.TXT"});
+  t.host.file("IN.TXT")->bytes = {'7', '\n'};
+  Word v = 0;
+  EXPECT_EQ(t.io.readFormatted(9, {I(2)}, {&v}), 0);
+  EXPECT_EQ(v, 7);
+  EXPECT_TRUE(t.io.connected(9));
+}
+
+TEST(Exists, ConnectedFilesAndDevices) {
+  Io t;
+  t.host.file("Roads");
+  EXPECT_TRUE(t.io.exists("ROADS  "));
+  EXPECT_TRUE(t.io.exists("nul.x"));
+  EXPECT_TRUE(t.io.exists("PRN"));
+  EXPECT_FALSE(t.io.exists("ROADS2"));
+  EXPECT_FALSE(t.host.has("ROADS2"));
+}
+
+TEST(Devices, ConsoleAndNull) {
+  Io t;
+  ASSERT_EQ(t.io.open(3, text("CON")), 0);
+  ASSERT_EQ(t.io.open(4, text("nul.txt")), 0);
+  t.io.writeFormatted(3, {lit(" ON SCREEN")}, {});
+  t.io.writeFormatted(4, {lit(" NOWHERE")}, {});
+  EXPECT_EQ(t.shown(), "ON SCREEN");
+  Word v = 0;
+  EXPECT_EQ(t.io.readFormatted(4, {I(1)}, {&v}), -1);
+}
+
+TEST(ErrorReport, BytesOnStandardErrorAndExitStatus) {
+  Io t;
+  t.host.file("STATE")->bytes = {0x4B, 0x82};
+  ASSERT_EQ(t.io.open(55, seqUnf("STATE")), 0);
+  t.io.writeFormatted(6, {lit(" BEFORE")}, {});
+  Bytes r;
+  try {
+    t.io.must(t.io.readSeq(55, r), Op::Read, 55);
+    FAIL();
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  t.io.programEnd();
+  EXPECT_EQ(t.err.str(), "\r\nrun-time error F6501: READ(STATE)\r\n- end of file encountered\r\n");
+  EXPECT_EQ(t.out.str(), "BEFORE\r\n");  // flushed before the report, then the pending line ended
+  EXPECT_FALSE(t.io.connected(55));
+}
+
+TEST(Stop, AfterAPendingLineAndWithout) {
+  Io t;
+  t.io.writeFormatted(6, {lit(" X")}, {});
+  try {
+    t.io.stop();
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  t.io.programEnd();
+  EXPECT_EQ(t.shown(), "X\r\nStop - Program terminated.\r\n\r\n");
+
+  Io u;
+  EXPECT_THROW(u.io.stop(), ProgramExit);
+  u.io.programEnd();
+  EXPECT_EQ(u.shown(), "Stop - Program terminated.\r\n");
+}
+
+}  // namespace
+}  // namespace cat

@@ -1,0 +1,68 @@
+// Session test helpers.
+#include "session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "catalog/catmnt.h"
+#include "platform/consoles.h"
+#include "platform/posix_host.h"
+
+namespace cat::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "catmnt-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const suite::Bytes& bytes) const { suite::writeFile(at(name), bytes); }
+void TempDir::write(const std::string& name, const std::string& text) const { write(name, bytesOf(text)); }
+suite::Bytes TempDir::bytes(const std::string& name) const { return suite::readFile(at(name)); }
+bool TempDir::has(const std::string& name) const { return fs::exists(at(name)); }
+
+std::vector<std::string> TempDir::names() const {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(path_)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+Result run(const TempDir& dir, const std::string& input, std::vector<std::string> args) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  StreamConsole console(in, out, err);
+  PosixHost host(dir.path(), std::move(args), console);
+  Result r;
+  r.code = CATMNT(host);
+  console.flush();
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string str(const suite::Bytes& b) { return std::string(b.begin(), b.end()); }
+suite::Bytes bytesOf(const std::string& s) { return suite::Bytes(s.begin(), s.end()); }
+
+std::string countRecords(int maps, const std::string& project) {
+  std::string n = std::to_string(maps);
+  std::string name = project;
+  name.resize(25, '\0');
+  return "\r\n\r\n" + std::string(5 - n.size(), ' ') + n + " MAPS IN PROJECT FILE: " + name;
+}
+
+const char* const kMenu = "\r\n       1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE ";
+
+}  // namespace cat::test
