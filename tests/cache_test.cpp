@@ -1,0 +1,169 @@
+// The directory block cache: GETMAP, PUTMAP, write-back, emptying, flushing, RDBLK, and the
+// host reads and writes they cost.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "files/cache.h"
+#include "fixture.h"
+#include "io/coding.h"
+
+namespace cat {
+namespace {
+
+using test::Env;
+using Entry = std::array<Word, 16>;
+
+struct Dir : Env {
+  explicit Dir(size_t records) {
+    auto& b = host.file("PROJ")->bytes;
+    b.assign(records * 512, 0);
+    for (size_t e = 0; e < records * 16; ++e) putWord(&b[e * 32], static_cast<Word>(e + 1));  // word 1 = index
+    OpenSpec s;
+    s.name = "PROJ";
+    s.access = Access::Direct;
+    s.recl = 512;
+    io.open(2, s);
+    host.reads = host.writes = 0;
+  }
+};
+
+TEST(Cache, OneReadPerSixteenEntries) {
+  Dir d(3);
+  Entry e{};
+  Word st = 0;
+  for (int k = 2; k <= 16; ++k) {
+    GETMAP(d.files, 2, k, e, st);
+    EXPECT_EQ(e[0], k);
+  }
+  EXPECT_EQ(d.host.reads, 1);
+  GETMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(e[0], 17);
+  EXPECT_EQ(d.host.reads, 2);
+  for (int k = 18; k <= 48; ++k) GETMAP(d.files, 2, k, e, st);
+  EXPECT_EQ(d.host.reads, 3);
+  EXPECT_EQ(d.host.writes, 0);
+}
+
+TEST(Cache, OneWritePerChangedRecordAtTheSwitch) {
+  Dir d(2);
+  Entry e{};
+  e.fill(5);
+  Word st = 0;
+  for (int k = 2; k <= 16; ++k) PUTMAP(d.files, 2, k, e, st);
+  EXPECT_EQ(d.host.writes, 0);  // deferred
+  GETMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(d.host.writes, 1);  // record 1 written before record 2 is read
+  EXPECT_EQ(d.host.reads, 2);
+  EXPECT_EQ(getWord(&d.host.bytes("PROJ")[32 * 15]), 5);
+  flushCache(d.files);
+  EXPECT_EQ(d.host.writes, 2);
+}
+
+TEST(Cache, EntryInANewRecordAndEmptyFile) {
+  Dir d(1);
+  Entry e{};
+  e[0] = 99;
+  Word st = 0;
+  PUTMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(st, -1);
+  GETMAP(d.files, 2, 1, e, st);  // the switch writes record 2
+  const auto b = d.host.bytes("PROJ");
+  ASSERT_EQ(b.size(), 1024u);
+  EXPECT_EQ(getWord(&b[512]), 99);
+  for (size_t i = 514; i < 1024; ++i) EXPECT_EQ(b[i], 0) << i;
+
+  Env empty;
+  empty.host.file("EMPTY");
+  OpenSpec s;
+  s.name = "EMPTY";
+  s.access = Access::Direct;
+  s.recl = 512;
+  empty.io.open(2, s);
+  Entry z{};
+  z.fill(3);
+  GETMAP(empty.files, 2, 1, z, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(z, Entry{});  // an end-of-file block holds zeros
+}
+
+TEST(Cache, EmptiedCacheDropsTheModifiedBlock) {
+  Dir d(2);
+  Entry e{};
+  e.fill(8);
+  Word st = 0;
+  PUTMAP(d.files, 2, 3, e, st);
+  emptyCache(d.files);
+  GETMAP(d.files, 2, 20, e, st);
+  EXPECT_EQ(d.host.writes, 0);
+  GETMAP(d.files, 2, 3, e, st);
+  EXPECT_EQ(e[0], 3);
+}
+
+TEST(Cache, FailingWriteBackKeepsTheBlockAndIsTriedAgain) {
+  Dir d(2);
+  Entry e{};
+  e.fill(4);
+  Word st = 0;
+  PUTMAP(d.files, 2, 2, e, st);
+  d.host.file("PROJ")->readOnly = true;
+  GETMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(st, 6421);
+  EXPECT_EQ(d.files.cache.modified, 1);
+  EXPECT_EQ(d.files.cache.block, 1);
+  GETMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(st, 6421);
+  EXPECT_EQ(d.shown(), "*GETMAP*  ERROR 6421 WRITING RECORD    1 TO CHANNEL     2\r\n"
+                       "*GETMAP*  ERROR 6421 WRITING RECORD    1 TO CHANNEL     2");
+  d.host.file("PROJ")->readOnly = false;
+  GETMAP(d.files, 2, 17, e, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(getWord(&d.host.bytes("PROJ")[32]), 4);
+}
+
+TEST(Cache, FailedReadHoldsNoBlock) {
+  Env e;
+  Entry x{};
+  Word st = 0;
+  e.io.open(2, [] {
+    OpenSpec s;
+    s.name = "SEQ";
+    s.status = OpenStatus::New;
+    return s;
+  }());
+  GETMAP(e.files, 2, 1, x, st);  // a sequential channel: the read fails
+  EXPECT_EQ(st, 6203);
+  EXPECT_EQ(e.files.cache.block, 0);
+  EXPECT_EQ(e.shown(), "*GETMAP*  ERROR 6203 READING RECORD    1 FROM CHANNEL     2");
+  PUTMAP(e.files, 2, 1, x, st);
+  EXPECT_EQ(st, 6203);
+  flushCache(e.files);  // holds nothing, writes nothing
+  EXPECT_TRUE(e.host.bytes("SEQ").empty());
+}
+
+TEST(Rdblk, RecordsOfAMapFile) {
+  Env e;
+  std::vector<uint8_t> b(256 + 100, 0);
+  putWord(&b[0], 11);
+  putWord(&b[256], 22);
+  e.host.file("MAP")->bytes = b;
+  OpenSpec s;
+  s.name = "MAP";
+  s.access = Access::Direct;
+  s.recl = 256;
+  e.io.open(10, s);
+  std::array<Word, 128> buf{};
+  Word st = 0;
+  RDBLK(e.files, 10, 1, buf, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(buf[0], 11);
+  RDBLK(e.files, 10, 2, buf, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(buf[0], 22);
+  RDBLK(e.files, 10, 0, buf, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(e.shown(), "*RDBLK*  ERROR    0 READING RECORD    0 FROM CHANNEL    10");
+}
+
+}  // namespace
+}  // namespace cat

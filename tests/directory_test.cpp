@@ -1,0 +1,254 @@
+// Directory operations on real project files: FNDMAP, ADDMAP, DELMAP, TREDIR.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+#include "files/directory.h"
+#include "io/coding.h"
+#include "platform/consoles.h"
+#include "platform/posix_host.h"
+#include "session.h"
+
+namespace cat {
+namespace {
+
+using Entry = std::array<Word, 16>;
+using Header = std::array<Word, 256>;
+
+struct Disk {
+  explicit Disk(const suite::Bytes& project)
+      : sc(in, out, err), host(dir.path(), {}, sc), con(sc), io(host, con), files{io, 6, {}} {
+    dir.write("PROJ.DT", project);
+    OpenSpec s;
+    s.name = "PROJ.DT";
+    s.access = Access::Direct;
+    s.recl = 512;
+    s.status = OpenStatus::Old;
+    EXPECT_EQ(io.open(2, s), 0);
+  }
+  std::string shown() {
+    sc.flush();
+    return out.str();
+  }
+  suite::Bytes bytes() { return dir.bytes("PROJ.DT"); }
+  Word word(size_t entry, size_t w) { return getWord(&bytes()[32 * (entry - 1) + 2 * (w - 1)]); }
+  test::TempDir dir;
+  std::istringstream in;
+  std::ostringstream out, err;
+  StreamConsole sc;
+  PosixHost host;
+  Console con;
+  IoSystem io;
+  FilesEnv files;
+};
+
+std::array<Word, 16> name(const std::string& s) {
+  std::array<Word, 16> n{};
+  setText(n, s);
+  return n;
+}
+
+Header header(Word type, Word rows, Word cols, Word items, Word subj, Word w185, Word w191) {
+  Header h{};
+  h[59] = rows;
+  h[60] = cols;
+  h[61] = type;
+  h[62] = items;
+  h[66] = subj;
+  h[184] = w185;
+  h[190] = w191;
+  return h;
+}
+
+suite::Bytes catalogOf(int maps) {
+  std::vector<suite::EntrySpec> e;
+  for (int i = 1; i <= maps; ++i) e.push_back({"MAP" + std::to_string(i), {1, 0, 0, static_cast<Word>(i), 1}});
+  return suite::directoryFile(e);
+}
+
+TEST(Tredir, InitializesAnEmptyFileAndLeavesAFullOne) {
+  Disk d({});
+  Word first = 0, last = 0, maps = 9, st = 5;
+  std::array<Word, 25> fname{};
+  setText(fname, "PROJ.DT");
+  TREDIR(d.files, first, last, maps, 2, fname, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 1);
+  EXPECT_EQ(maps, 0);
+  suite::Bytes want(512, 0);
+  want[30] = 1;
+  EXPECT_EQ(d.bytes(), want);
+  EXPECT_EQ(d.shown(), "INITIALIZING Project File: PROJ.DT" + std::string(18, '\0'));
+
+  Disk full(catalogOf(3));
+  const auto before = full.bytes();
+  TREDIR(full.files, first, last, maps, 2, fname, st);
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(maps, 3);
+  EXPECT_EQ(full.bytes(), before);
+  EXPECT_EQ(full.shown(), "");
+}
+
+TEST(Tredir, DamagedHeaderCountsAsEmptyAndIsNotRewritten) {
+  auto b = catalogOf(2);
+  putWord(&b[30], -5);
+  Disk d(b);
+  Word first = 0, last = 0, maps = 0, st = 0;
+  std::array<Word, 25> fname{};
+  TREDIR(d.files, first, last, maps, 2, fname, st);
+  EXPECT_EQ(last, 1);
+  EXPECT_EQ(maps, 0);
+  EXPECT_EQ(d.bytes(), b);
+}
+
+TEST(Addmap, EntriesLandInTheirRecords) {
+  Disk d(catalogOf(0));
+  Word last = 0, maps = 0, st = 9;
+  for (int i = 1; i <= 16; ++i) {
+    auto n = name("M" + std::to_string(i));
+    ADDMAP(d.files, last, maps, n, header(2, 0, 0, static_cast<Word>(i), 3, 0, 0), 2, st);
+    EXPECT_EQ(st, 0);
+  }
+  EXPECT_EQ(last, 17);
+  EXPECT_EQ(maps, 16);
+  const auto b = d.bytes();
+  ASSERT_EQ(b.size(), 1024u);  // the 16th map is entry 17, the first of record 2
+  EXPECT_EQ(std::string(b.begin() + 512, b.begin() + 515), "M16");
+  EXPECT_EQ(d.word(1, 16), 17);
+  EXPECT_EQ(d.word(17, 13), 16);  // ITEM
+  EXPECT_EQ(d.word(17, 9), 1);    // BITS 1, STATUS 0
+}
+
+TEST(Addmap, FieldsFromTheHeaderByType) {
+  struct Case {
+    Word type;
+    std::array<Word, 7> want;  // words 9, 10, 12, 13, 14, 15, 16
+  } cases[] = {{1, {1, 1, 5, 4, 0, 0, 0}},   {5, {0x0102, 5, 5, 2, 3, 7, 0}}, {9, {0x0102, 9, 5, 2, 3, 7, 0}},
+               {10, {1, 10, 5, 4, 0, 0, 0}}, {18, {1, 18, 5, 4, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    Disk d(catalogOf(0));
+    Word last = 0, maps = 0, st = 0;
+    auto n = name("GRID");
+    ADDMAP(d.files, last, maps, n, header(c.type, 2, 3, 4, 5, 0x0102, 7), 2, st);
+    const size_t w[] = {9, 10, 12, 13, 14, 15, 16};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(d.word(2, w[i]), c.want[i]) << "type " << c.type << " word " << w[i];
+    EXPECT_EQ(d.word(2, 11), 0);
+    const auto b = d.bytes();
+    EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 48), std::string("GRID") + std::string(12, '\0'));
+  }
+}
+
+TEST(Addmap, ExistingNameIsUpdatedInPlace) {
+  auto b = catalogOf(3);
+  putWord(&b[64 + 20], 77);  // the reserved word of entry 3 (MAP2)
+  b[64 + 10] = 'Q';          // a byte of the name field past the 10 characters
+  Disk d(b);
+  Word last = 0, maps = 0, st = 0;
+  auto n = name("MAP2");
+  ADDMAP(d.files, last, maps, n, header(3, 0, 0, 99, 8, 0, 0), 2, st);
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(maps, 3);
+  EXPECT_EQ(d.word(3, 11), 77);
+  EXPECT_EQ(d.word(3, 13), 99);
+  EXPECT_EQ(d.word(3, 10), 3);
+  const auto after = d.bytes();
+  EXPECT_EQ(std::string(after.begin() + 64, after.begin() + 80),
+            std::string("MAP2") + std::string(6, '\0') + "Q" + std::string(5, '\0'));
+  EXPECT_EQ(d.shown(), "- UPDATING MAP MAP2" + std::string(6, '\0') + "Q" + std::string(5, '\0'));
+}
+
+TEST(Addmap, DamagedHeaderCountsAsEmpty) {
+  auto b = catalogOf(2);
+  putWord(&b[30], 0);
+  Disk d(b);
+  Word last = 0, maps = 0, st = 0;
+  auto n = name("NEW");
+  ADDMAP(d.files, last, maps, n, header(1, 0, 0, 1, 1, 0, 0), 2, st);
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(d.word(1, 16), 2);
+  const auto after = d.bytes();
+  EXPECT_EQ(std::string(after.begin() + 32, after.begin() + 35), "NEW");
+}
+
+TEST(Addmap, FullDirectoryRefusesANewMap) {
+  suite::Bytes b(512, 0);
+  putWord(&b[30], kMaxLast);
+  Disk d(b);
+  Word last = 0, maps = 0, st = 0;
+  auto n = name("ONEMORE");
+  ADDMAP(d.files, last, maps, n, header(1, 0, 0, 1, 1, 0, 0), 2, st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(last, kMaxLast);
+  EXPECT_EQ(d.bytes(), b);
+  EXPECT_EQ(d.shown(), "*ADDMAP*  DIRECTORY FULL");
+}
+
+TEST(Fndmap, EightCharacterMatchingAndFreeSlot) {
+  std::vector<suite::EntrySpec> e{{"ROADS", {1}}, {"ROADSIDE2", {2}}, {"RIVERS", {3}}};
+  Disk d(suite::directoryFile(e));
+  Word found = 0, freeSlot = 0;
+  auto n = name("ROADSIDE1");
+  FNDMAP(d.files, 3, n, 2, found, freeSlot);
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(freeSlot, 0);
+  EXPECT_EQ(n[9], 2);  // the whole entry was copied over the name
+  auto r = name("ROAD");
+  FNDMAP(d.files, 3, r, 2, found, freeSlot);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(freeSlot, 5);
+
+  Disk empty(catalogOf(0));
+  FNDMAP(empty.files, 0, r, 2, found, freeSlot);
+  EXPECT_EQ(freeSlot, 2);
+}
+
+TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
+  Disk d(catalogOf(5));
+  Word last = 6, maps = 5, st = 0;
+  auto n = name("MAP1");
+  DELMAP(d.files, last, maps, n, 2, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(last, 5);
+  EXPECT_EQ(maps, 4);
+  const auto b = d.bytes();
+  EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 36), "MAP2");
+  EXPECT_EQ(std::string(b.begin() + 128, b.begin() + 132), "MAP5");
+  EXPECT_EQ(std::string(b.begin() + 160, b.begin() + 164), "MAP5");  // entry 6 keeps its bytes
+  EXPECT_EQ(d.word(1, 16), 5);
+
+  auto lastOne = name("MAP5");
+  DELMAP(d.files, last, maps, lastOne, 2, st);
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(d.word(1, 16), 4);
+
+  auto none = name("NOPE");
+  DELMAP(d.files, last, maps, none, 2, st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(d.shown(), "*DELMAP* THIS MAP DOES NOT EXIST");
+
+  Word zero = 0, one = 1;
+  DELMAP(d.files, one, zero, none, 2, st);
+  EXPECT_EQ(st, 0);
+}
+
+TEST(Directory, ArbitraryBytesNeverCrash) {
+  suite::Bytes b(1500);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
+  putWord(&b[30], 200);  // L beyond the records the file holds
+  Disk d(b);
+  Word first = 0, last = 0, maps = 0, st = 0;
+  std::array<Word, 25> fname{};
+  TREDIR(d.files, first, last, maps, 2, fname, st);
+  EXPECT_EQ(maps, 199);
+  Word found = 0, freeSlot = 0;
+  auto n = name("ZZZZ");
+  FNDMAP(d.files, maps, n, 2, found, freeSlot);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(d.bytes(), b);  // finding writes nothing
+}
+
+}  // namespace
+}  // namespace cat

@@ -1,0 +1,34 @@
+// A program environment on an in-memory host with injected console input, for routine tests.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/cache.h"
+#include "io/iosys.h"
+#include "platform/consoles.h"
+#include "platform/mem_host.h"
+#include "text/input.h"
+
+namespace cat::test {
+
+struct Env {
+  explicit Env(const std::string& input = "", std::vector<std::string> args = {})
+      : in(input), sc(in, out, err), host(sc, std::move(args)), con(sc), io(host, con), inp{io, 6, 5, 0},
+        files{io, 6, {}} {}
+  std::string shown() {
+    sc.flush();
+    return out.str();
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  StreamConsole sc;
+  MemHost host;
+  Console con;
+  IoSystem io;
+  InputEnv inp;
+  FilesEnv files;
+};
+
+}  // namespace cat::test
