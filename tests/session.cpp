@@ -48,6 +48,7 @@ Result run(const TempDir& dir, const std::string& input, std::vector<std::string
   Result r;
   r.code = CATMNT(host);
   console.flush();
+  r.flushes = console.flushes();
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -56,13 +57,27 @@ Result run(const TempDir& dir, const std::string& input, std::vector<std::string
 std::string str(const suite::Bytes& b) { return std::string(b.begin(), b.end()); }
 suite::Bytes bytesOf(const std::string& s) { return suite::Bytes(s.begin(), s.end()); }
 
-std::string countRecords(int maps, const std::string& project) {
-  std::string n = std::to_string(maps);
-  std::string name = project;
-  name.resize(25, '\0');
-  return "\r\n\r\n" + std::string(5 - n.size(), ' ') + n + " MAPS IN PROJECT FILE: " + name;
+std::string pad25(const std::string& name) {
+  std::string n = name;
+  n.resize(25, '\0');
+  return n;
 }
 
-const char* const kMenu = "\r\n       1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE ";
+std::string announce(const std::string& project, const std::string& shown, bool init) {
+  if (!init) return "\r\nCurrent Project =" + shown;
+  return "INITIALIZING Project File: " + pad25(project) + "\r\n\r\nCurrent Project =" + shown;
+}
+
+std::string count(int maps, const std::string& project, bool afterRead) {
+  std::string n = std::to_string(maps);
+  const std::string line = std::string(5 - n.size(), ' ') + n + " MAPS IN PROJECT FILE: " + pad25(project);
+  return (afterRead ? " \r\n" : "\r\n\r\n") + line;
+}
+
+std::string rec(const std::string& text, bool afterRead) { return (afterRead ? " " : "\r\n") + text; }
+
+const char* const kMenuRead = "\r\n      1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE  \r\n? ";
+
+std::string promptRead(const std::string& text, bool afterRead) { return rec(text, afterRead) + " \r\n? "; }
 
 }  // namespace cat::test

@@ -1,1 +1,126 @@
-int main(){}
+// catsuite: writes the files that the suite's other programs leave in a working directory, and
+// reads a catalog without the dialogue.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "catalog_report.h"
+#include "platform/dosname.h"
+#include "suitefiles.h"
+
+namespace {
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+  std::string n = name;
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  return folder + "/" + n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports"};
+  app.require_subcommand(1);
+  std::string folder = ".";
+  app.add_option("-C,--folder", folder, "working directory (default: the current one)");
+
+  // open
+  cat::suite::ProjectSpec spec;
+  cat::suite::OpenOptions opts;
+  bool noState = false, noProject = false, noAux = false;
+  std::string stateProject, stateMaster, stateDir, stateAux, stateAux2;
+  auto* open = app.add_subcommand("open", "write INTRPROC, the project state file, the project file and the auxiliary file");
+  open->add_option("project", spec.project, "project file name (e.g. ROADS.DT)")->required();
+  open->add_option("--master", spec.master, "MASTER directory file path (created empty when missing)");
+  open->add_option("--dir", spec.dir, "working directory name (empty: none known)")->capture_default_str();
+  open->add_option("--aux", spec.aux, "auxiliary file name (default: the project's name with .AX)");
+  open->add_option("--aux2", spec.aux2, "second auxiliary file name");
+  open->add_option("--carried", spec.carried, "the word kept with the MASTER path");
+  open->add_option("--con-in", spec.conIn, "console input channel (above 6: read from the file named next on catmnt's command line)")
+      ->capture_default_str();
+  open->add_option("--master-count", spec.masterCount, "master map count");
+  open->add_option("--map-count", spec.mapCount, "map count");
+  open->add_option("--names-word", spec.names, "a word of the names list (repeatable)");
+  open->add_option("--state-project", stateProject, "project file name in the state file, in place of the project's");
+  open->add_option("--state-master", stateMaster, "MASTER path in the state file");
+  open->add_option("--state-dir", stateDir, "directory name in the state file");
+  open->add_option("--state-aux", stateAux, "auxiliary file name in the state file");
+  open->add_option("--state-aux2", stateAux2, "second auxiliary file name in the state file");
+  open->add_flag("--no-state", noState, "write no project state file");
+  open->add_flag("--no-project", noProject, "create no project file");
+  open->add_flag("--no-aux", noAux, "create no auxiliary file");
+
+  // map
+  std::string mapName;
+  cat::suite::MapSpec map;
+  auto* mapCmd = app.add_subcommand("map", "write a map file with the given header words");
+  mapCmd->add_option("name", mapName, "file name (e.g. ROADS or ROADS.HD)")->required();
+  mapCmd->add_option("--type", map.type, "map type (header word 62)")->required();
+  mapCmd->add_option("--rows", map.rows, "rows (word 60)");
+  mapCmd->add_option("--cols", map.cols, "columns (word 61)");
+  mapCmd->add_option("--items", map.items, "items (word 63)");
+  mapCmd->add_option("--subj", map.subj, "subjects or attributes (word 67)");
+  mapCmd->add_option("--word185", map.word185, "word 185 (BITS and STATUS of grid types)");
+  mapCmd->add_option("--word191", map.word191, "word 191 (COLS of grid types)");
+  mapCmd->add_option("--records", map.records, "256-byte records in the file")->capture_default_str();
+
+  // cmdline
+  std::string restart = "T", line;
+  auto* cmd = app.add_subcommand("cmdline", "write the command-line file CMDLINE");
+  cmd->add_option("--restart", restart, "restart flag: T or F (or a blank)")->check(CLI::IsMember({"T", "F", "t", "f", " "}));
+  cmd->add_option("line", line, "the typed-ahead line (at most 80 characters)");
+
+  // dump
+  std::string dumpFile;
+  bool json = false, csv = false;
+  auto* dump = app.add_subcommand("dump", "show a directory file (project or MASTER) as a table, JSON or CSV");
+  dump->add_option("file", dumpFile, "directory file")->required();
+  auto* jsonFlag = dump->add_flag("--json", json, "JSON");
+  dump->add_flag("--csv", csv, "CSV")->excludes(jsonFlag);
+
+  // check
+  std::string checkFile;
+  auto* checkCmd = app.add_subcommand("check", "report what in a catalog disagrees with the working directory");
+  checkCmd->add_option("file", checkFile, "directory file")->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    if (*open) {
+      if (!stateProject.empty()) spec.stateProject = stateProject;
+      if (!stateMaster.empty()) spec.stateMaster = stateMaster;
+      if (!stateDir.empty()) spec.stateDir = stateDir;
+      if (!stateAux.empty()) spec.stateAux = stateAux;
+      if (!stateAux2.empty()) spec.stateAux2 = stateAux2;
+      opts.stateFile = !noState;
+      opts.projectFile = !noProject;
+      opts.auxFile = !noAux;
+      cat::suite::writeProject(folder, spec, opts);
+    } else if (*mapCmd) {
+      cat::suite::writeFile(pathIn(folder, mapName), cat::suite::mapFile(map));
+    } else if (*cmd) {
+      if (line.size() > 80) {
+        std::cerr << "catsuite: the line holds more than 80 characters\n";
+        return 2;
+      }
+      cat::suite::writeFile(pathIn(folder, "CMDLINE"), cat::suite::cmdlineFile(restart[0], line));
+    } else if (*dump) {
+      const std::string path = cat::resolveDosPath(folder, dumpFile);
+      if (!std::filesystem::is_regular_file(path)) {
+        std::cerr << "catsuite: " << dumpFile << ": no such file\n";
+        return 2;
+      }
+      const auto d = cat::report::readDirectory(cat::suite::readFile(path));
+      std::cout << (json ? cat::report::toJson(d, dumpFile) : csv ? cat::report::toCsv(d) : cat::report::toTable(d));
+    } else if (*checkCmd) {
+      const auto findings = cat::report::check(folder, checkFile);
+      for (const auto& f : findings) std::cout << f << "\n";
+      return findings.empty() ? 0 : 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "catsuite: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}

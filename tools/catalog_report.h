@@ -1,0 +1,36 @@
+// Reading a directory file without the dialogue: its entries as flat records (for dump) and the
+// findings of a consistency check against the working directory (for check). Nothing is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "suitefiles.h"
+
+namespace cat::report {
+
+struct MapRecord {
+  int index = 0;          // directory index (2 for the first map)
+  std::string name;       // the NAME field up to its first NUL byte
+  std::string nameBytes;  // all 16 bytes of the NAME field
+  int bits = 0, status = 0, type = 0, reserved = 0, subj = 0, item = 0, itro = 0, cols = 0, byte = 0;
+};
+
+struct Directory {
+  size_t length = 0;   // bytes in the file
+  size_t records = 0;  // whole 512-byte records
+  int last = 0;        // L from the header; 0 when the file has no record 1
+  std::vector<MapRecord> maps;  // entries 2 to L that the file holds
+};
+
+Directory readDirectory(const suite::Bytes& bytes);
+
+std::string toTable(const Directory& d);
+std::string toJson(const Directory& d, const std::string& file);
+std::string toCsv(const Directory& d);
+
+// One line per finding; empty when the catalog and the working directory agree.
+std::vector<std::string> check(const std::string& folder, const std::string& file);
+
+}  // namespace cat::report
