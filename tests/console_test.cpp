@@ -1,30 +1,15 @@
 // Console records, carriage control, the two console states and line reads.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "io/iosys.h"
-#include "platform/consoles.h"
-#include "platform/mem_host.h"
+#include "fixture.h"
 
 namespace cat {
 namespace {
 
 using namespace fmt;
 
-struct Fixture {
-  explicit Fixture(const std::string& input, bool tty = false)
-      : in(input), sc(in, out, err, tty, tty), host(sc), con(sc), io(host, con) {}
-  std::string shown() {
-    sc.flush();
-    return out.str();
-  }
-  std::istringstream in;
-  std::ostringstream out, err;
-  StreamConsole sc;
-  MemHost host;
-  Console con;
-  IoSystem io;
+struct Fixture : test::Env {
+  explicit Fixture(const std::string& input, bool tty = false) : Env(input, {}, tty) {}
 };
 
 TEST(ConsoleRecords, LineEndsComeBeforeTheNextRecord) {

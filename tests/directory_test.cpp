@@ -7,6 +7,7 @@
 #include "files/directory.h"
 #include "io/coding.h"
 #include "platform/consoles.h"
+#include "fixture.h"
 #include "platform/posix_host.h"
 #include "session.h"
 
@@ -232,6 +233,29 @@ TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
   Word zero = 0, one = 1;
   DELMAP(d.files, one, zero, none, 2, st);
   EXPECT_EQ(st, 0);
+}
+
+TEST(Directory, ScanAndUpdateCost) {
+  test::Env e;
+  e.host.file("P")->bytes = catalogOf(40);  // entries 2 to 41: records 1 to 3
+  OpenSpec s;
+  s.name = "P";
+  s.access = Access::Direct;
+  s.recl = 512;
+  ASSERT_EQ(e.io.open(2, s), 0);
+  e.host.reads = e.host.writes = 0;
+  Word found = 0, freeSlot = 0;
+  auto n = name("NOPE");
+  FNDMAP(e.files, 40, n, 2, found, freeSlot);
+  EXPECT_EQ(e.host.reads, 3);
+  EXPECT_EQ(e.host.writes, 0);
+
+  e.host.reads = e.host.writes = 0;
+  Word last = 0, maps = 0, st = 0;
+  auto m = name("MAP3");  // an update in place, in record 1
+  ADDMAP(e.files, last, maps, m, header(1, 0, 0, 5, 5, 0, 0), 2, st);
+  EXPECT_EQ(e.host.writes, 1);  // one write for the one changed record
+  EXPECT_EQ(e.host.reads, 1);   // entries 1 to 4 all lie in record 1
 }
 
 TEST(Directory, ArbitraryBytesNeverCrash) {

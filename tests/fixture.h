@@ -14,8 +14,8 @@
 namespace cat::test {
 
 struct Env {
-  explicit Env(const std::string& input = "", std::vector<std::string> args = {})
-      : in(input), sc(in, out, err), host(sc, std::move(args)), con(sc), io(host, con), inp{io, 6, 5, 0},
+  explicit Env(const std::string& input = "", std::vector<std::string> args = {}, bool terminal = false)
+      : in(input), sc(in, out, err, terminal, terminal), host(sc, std::move(args)), con(sc), io(host, con), inp{io, 6, 5, 0},
         files{io, 6, {}} {}
   std::string shown() {
     sc.flush();

@@ -2,12 +2,8 @@
 // the error report and the program's end.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "io/iosys.h"
+#include "fixture.h"
 #include "io/seqcoding.h"
-#include "platform/consoles.h"
-#include "platform/mem_host.h"
 
 namespace cat {
 namespace {
@@ -15,19 +11,8 @@ namespace {
 using namespace fmt;
 using Bytes = std::vector<uint8_t>;
 
-struct Io {
-  explicit Io(std::vector<std::string> args = {}, const std::string& input = "")
-      : in(input), sc(in, out, err), host(sc, std::move(args)), con(sc), io(host, con) {}
-  std::string shown() {
-    sc.flush();
-    return out.str();
-  }
-  std::istringstream in;
-  std::ostringstream out, err;
-  StreamConsole sc;
-  MemHost host;
-  Console con;
-  IoSystem io;
+struct Io : test::Env {
+  explicit Io(std::vector<std::string> args = {}, const std::string& input = "") : Env(input, std::move(args)) {}
 };
 
 OpenSpec direct(const std::string& name, int recl = 512, OpenStatus s = OpenStatus::Unknown) {

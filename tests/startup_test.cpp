@@ -109,6 +109,22 @@ TEST(Startup, Sessions) {
          EXPECT_TRUE(d.has("PROJ.IP"));
        },
        "1\n", announce("REAL.DT", "REAL") + count(0, "REAL.DT", false) + kMenuRead + kFinish, "", 0},
+      {"names list longer than its area",
+       [](TempDir& d) {
+         ProjectSpec s;
+         s.names.assign(350, 7);  // 300 words are read, the rest of the record skipped
+         suite::writeProject(d.path(), s);
+       },
+       "1\n", header() + kFinish, "", 0},
+      {"auxiliary name running on into the second",
+       [](TempDir& d) {
+         ProjectSpec s;
+         s.aux = "ABCDEFGHIJKL";
+         s.aux2 = "MN";
+         suite::writeProject(d.path(), s, {.auxFile = false});
+         d.write("ABCDEFGHIJKLMN", suite::Bytes{});
+       },
+       "1\n", header() + kFinish, "", 0},
       {"inter-process file of four records",
        [](TempDir& d) {
          auto b = suite::intrprocFile(ProjectSpec{});

@@ -2,6 +2,8 @@
 #include "catalog_report.h"
 
 #include <algorithm>
+
+#include "text/word.h"
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -20,13 +22,8 @@ int word(const suite::Bytes& b, size_t offset) {
   return offset + 1 < b.size() ? getWord(&b[offset]) : 0;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
-std::string first8(const std::string& s) { return upper(s.substr(0, std::min<size_t>(8, s.size()))); }
+std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::min<size_t>(8, s.size()))); }
 
 std::string printable(const std::string& s) {
   std::string out;
@@ -183,7 +180,7 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
     if (f == self) continue;
     if (!looksLikeMap(suite::readFile((fs::path(folder) / f).string()))) continue;
     std::string stem = f;
-    if (upper(stem).size() > 3 && upper(stem).substr(stem.size() - 3) == ".HD") stem.resize(stem.size() - 3);
+    if (asciiUpper(stem).size() > 3 && asciiUpper(stem).substr(stem.size() - 3) == ".HD") stem.resize(stem.size() - 3);
     if (!seen.count(first8(stem)) && !seen.count(first8(f)))
       out.push_back(file + ": " + f + " reads as a map file but the catalog does not list it");
   }

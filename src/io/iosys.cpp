@@ -10,11 +10,6 @@ namespace cat {
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 std::string trimRight(const std::string& s) {
   size_t n = s.size();
@@ -51,7 +46,7 @@ const char* opName(Op op) {
 // The device a name stands for: the part before its last full stop, ignoring case.
 int deviceOf(const std::string& name) {
   const auto dot = name.rfind('.');
-  const std::string stem = upper(dot == std::string::npos ? name : name.substr(0, dot));
+  const std::string stem = asciiUpper(dot == std::string::npos ? name : name.substr(0, dot));
   if (stem == "CON" || stem == "USER" || stem == "PRN" || stem == "LPT1" || stem == "COM1" || stem == "AUX" ||
       stem == "LINE")
     return 1;
@@ -122,10 +117,10 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
 
   const int dev = deviceOf(name);
   if (dev != 0 && (direct || !formatted)) return st::kDeviceForm;
-  const std::string path = dev != 0 ? upper(name) : host_.resolve(name);
+  const std::string path = dev != 0 ? asciiUpper(name) : host_.resolve(name);
 
   for (auto& [other, c] : channels_) {
-    if (upper(c.hostPath) != upper(path) || dev != 0) continue;
+    if (asciiUpper(c.hostPath) != asciiUpper(path) || dev != 0) continue;
     if (other != ch) return st::kConnectedElsewhere;
     const bool same = c.access == spec.access && c.formatted == formatted && (!direct || c.recl == spec.recl);
     return same ? st::kOk : st::kReconnect;
@@ -198,7 +193,7 @@ bool IoSystem::exists(const std::string& name) {
   if (n.empty()) return false;
   const std::string path = host_.resolve(n);
   for (const auto& [ch, c] : channels_)
-    if (upper(c.name) == upper(n) || (c.dev == Dev::None && upper(c.hostPath) == upper(path))) return true;
+    if (asciiUpper(c.name) == asciiUpper(n) || (c.dev == Dev::None && asciiUpper(c.hostPath) == asciiUpper(path))) return true;
   if (host_.isFile(path)) return true;
   return deviceOf(n) != 0;
 }

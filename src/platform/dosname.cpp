@@ -2,6 +2,8 @@
 #include "platform/dosname.h"
 
 #include <algorithm>
+
+#include "text/word.h"
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -11,21 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 // The entry of dir that stands for component, or "" when there is none.
 std::string findInDir(const fs::path& dir, const std::string& component) {
   std::error_code ec;
   if (fs::exists(dir / component, ec)) return component;
-  const std::string want = upper(component);
+  const std::string want = asciiUpper(component);
   std::vector<std::string> hits;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    if (upper(n) == want) hits.push_back(n);
+    if (asciiUpper(n) == want) hits.push_back(n);
   }
   if (hits.empty()) return "";
   return *std::min_element(hits.begin(), hits.end());

@@ -2,16 +2,13 @@
 #include "platform/mem_host.h"
 
 #include <algorithm>
+
+#include "text/word.h"
 #include <cstring>
 
 namespace cat {
 
 namespace {
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 class MemFile final : public HostFile {
  public:
@@ -69,7 +66,7 @@ std::string MemHost::resolve(const std::string& dosName) {
   if (files_.count(n)) return n;
   std::string best;
   for (const auto& [k, v] : files_)
-    if (upper(k) == upper(n) && (best.empty() || k < best)) best = k;
+    if (asciiUpper(k) == asciiUpper(n) && (best.empty() || k < best)) best = k;
   return best.empty() ? n : best;
 }
 

@@ -90,8 +90,7 @@ void NEWLIN(InputEnv& env, Words text, Word& value, Word& position) {
       env.io.writeFormatted(env.conOut, {lit(" ENTER NEW LINE OF DATA ")}, {});
       Word scratch = 0;
       READIN(env, text, 80, position, scratch);
-      if (env.lastStatus == -1) position = 1;  // no more input: the number ends here
-      if (env.lastStatus == -1) {
+      if (env.lastStatus == -1) {  // no more input: the number ends here
         if (minus) value = wrap16(-static_cast<int32_t>(value));
         return;
       }

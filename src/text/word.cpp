@@ -70,4 +70,10 @@ std::string packedBytes(CWords src, size_t nbytes) {
   return s;
 }
 
+std::string asciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
 }  // namespace cat
