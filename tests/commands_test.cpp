@@ -208,3 +208,32 @@ TEST(Commands, OutputOfALongListIsBuffered) {
 
 }  // namespace
 }  // namespace cat::test
+
+namespace cat::test {
+namespace {
+
+// Damaged catalogs and binary input: the session runs to its end and the catalog is not
+// written by commands that write nothing.
+TEST(Robustness, DamagedCatalogAndBinaryInput) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSpec{});
+  suite::Bytes b(512 * 3 + 100);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>((i * 131 + 7) ^ (i >> 3));
+  b[30] = 0x20;  // L = 288 + high byte
+  b[31] = 0x01;
+  d.write("PROJ.DT", b);
+  std::string input = "4\n3 NOPE\n5 NOPE\n";
+  input += std::string(5000, '\xff') + "\n";
+  input += std::string("\x00\x01\x1b[2J\x7f", 6) + "\n";
+  input += std::string(20000, '9');  // no line end at all
+  const Result r = run(d, input);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(d.bytes("PROJ.DT"), b);
+  EXPECT_NE(r.out.find("MAP NOT FOUND"), std::string::npos);
+  EXPECT_NE(r.out.find("*DELMAP* THIS MAP DOES NOT EXIST"), std::string::npos);
+  EXPECT_NE(r.out.find("END OF INPUT FILE ENCOUNTERED"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cat::test
