@@ -19,11 +19,7 @@ struct Dir : Env {
     auto& b = host.file("PROJ")->bytes;
     b.assign(records * 512, 0);
     for (size_t e = 0; e < records * 16; ++e) putWord(&b[e * 32], static_cast<Word>(e + 1));  // word 1 = index
-    OpenSpec s;
-    s.name = "PROJ";
-    s.access = Access::Direct;
-    s.recl = 512;
-    io.open(2, s);
+    io.open(2, test::directSpec("PROJ", 512));
     host.reads = host.writes = 0;
   }
 };
@@ -75,11 +71,7 @@ TEST(Cache, EntryInANewRecordAndEmptyFile) {
 
   Env empty;
   empty.host.file("EMPTY");
-  OpenSpec s;
-  s.name = "EMPTY";
-  s.access = Access::Direct;
-  s.recl = 512;
-  empty.io.open(2, s);
+  empty.io.open(2, test::directSpec("EMPTY", 512));
   Entry z{};
   z.fill(3);
   GETMAP(empty.files, 2, 1, z, st);
@@ -147,11 +139,7 @@ TEST(Rdblk, RecordsOfAMapFile) {
   putWord(&b[0], 11);
   putWord(&b[256], 22);
   e.host.file("MAP")->bytes = b;
-  OpenSpec s;
-  s.name = "MAP";
-  s.access = Access::Direct;
-  s.recl = 256;
-  e.io.open(10, s);
+  e.io.open(10, test::directSpec("MAP", 256));
   std::array<Word, 128> buf{};
   Word st = 0;
   RDBLK(e.files, 10, 1, buf, st);

@@ -238,11 +238,7 @@ TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
 TEST(Directory, ScanAndUpdateCost) {
   test::Env e;
   e.host.file("P")->bytes = catalogOf(40);  // entries 2 to 41: records 1 to 3
-  OpenSpec s;
-  s.name = "P";
-  s.access = Access::Direct;
-  s.recl = 512;
-  ASSERT_EQ(e.io.open(2, s), 0);
+  ASSERT_EQ(e.io.open(2, test::directSpec("P", 512)), 0);
   e.host.reads = e.host.writes = 0;
   Word found = 0, freeSlot = 0;
   auto n = name("NOPE");

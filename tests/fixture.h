@@ -13,6 +13,15 @@
 
 namespace cat::test {
 
+// An existing (or new) file opened for direct access.
+inline OpenSpec directSpec(const std::string& name, int32_t recl = 512) {
+  OpenSpec s;
+  s.name = name;
+  s.access = Access::Direct;
+  s.recl = recl;
+  return s;
+}
+
 struct Env {
   explicit Env(const std::string& input = "", std::vector<std::string> args = {}, bool terminal = false)
       : in(input), sc(in, out, err, terminal, terminal), host(sc, std::move(args)), con(sc), io(host, con), inp{io, 6, 5, 0},

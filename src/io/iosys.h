@@ -70,9 +70,6 @@ class IoSystem {
   void must(Word status, Op op, Word ch) {
     if (status != 0) fatal(status, op, nameOf(ch));
   }
-  void mustOpen(Word status, const std::string& name) {
-    if (status != 0) fatal(status, Op::Open, name);
-  }
   [[noreturn]] void fatal(Word status, Op op, const std::string& name);
   [[noreturn]] void stop();
   // The program's end: every connected channel closed with its default disposition, then CR LF

@@ -38,8 +38,6 @@ std::vector<uint8_t> countedRecord(Run& run, Word ch, size_t capacity, Word& cou
   return rec;
 }
 
-Words words25(std::array<Word, 25>& a) { return Words(a); }
-
 }  // namespace
 
 std::array<Word, 25> stateFileName(CWords project) {
@@ -108,7 +106,7 @@ void RDSTAT(Run& run, CWords name) {
   keep(record(run, kStateCh, 264), 264);
   keep(record(run, kStateCh, 16), 16);
   const auto r9 = record(run, kStateCh, 52);
-  words(r9, 0, words25(run.paths.master));
+  words(r9, 0, run.paths.master);
   run.paths.carried = getWord(&r9[50]);
   words(record(run, kStateCh, 50), 0, run.paths.project);
   words(record(run, kStateCh, 16), 0, run.paths.dir);

@@ -32,8 +32,7 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
     *dests[static_cast<size_t>(i - 1)] = 0;
     ++blanks;
   }
-  last = static_cast<Word>(n - blanks);
-  if (static_cast<size_t>(n) > dests.size()) last = static_cast<Word>(dests.size() - static_cast<size_t>(blanks));
+  last = static_cast<Word>(static_cast<int>(dests.size()) - blanks);
   position = 1;
 }
 
