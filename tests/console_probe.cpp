@@ -14,6 +14,6 @@ int main() {
   cat::Word w = 0;
   io.readFormatted(5, {A(1)}, {&w});
   io.writeFormatted(6, {lit(" GOT "), A(1)}, {cat::CWords(&w, 1)});
-  io.programEnd();
+  io.programEnd(0);
   return 0;
 }

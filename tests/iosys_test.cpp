@@ -268,7 +268,7 @@ TEST(ErrorReport, BytesOnStandardErrorAndExitStatus) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
   }
-  t.io.programEnd();
+  t.io.programEnd(0);
   EXPECT_EQ(t.err.str(), "\r\nrun-time error F6501: READ(STATE)\r\n- end of file encountered\r\n");
   EXPECT_EQ(t.out.str(), "BEFORE\r\n");  // flushed before the report, then the pending line ended
   EXPECT_FALSE(t.io.connected(55));
@@ -282,12 +282,12 @@ TEST(Stop, AfterAPendingLineAndWithout) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 0);
   }
-  t.io.programEnd();
+  t.io.programEnd(0);
   EXPECT_EQ(t.shown(), "X\r\nStop - Program terminated.\r\n\r\n");
 
   Io u;
   EXPECT_THROW(u.io.stop(), ProgramExit);
-  u.io.programEnd();
+  u.io.programEnd(0);
   EXPECT_EQ(u.shown(), "Stop - Program terminated.\r\n");
 }
 

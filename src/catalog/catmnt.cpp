@@ -69,8 +69,7 @@ int CATMNT(Host& host) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
-  io.programEnd();
-  return code;
+  return io.programEnd(code);
 }
 
 }  // namespace cat

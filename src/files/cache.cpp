@@ -20,6 +20,10 @@ void message(FilesEnv& env, const char* routine, bool writing, Word status, Word
 }
 
 Word writeBack(FilesEnv& env, Word channel) {
+  if (env.ordered && env.io.unsyncedOtherThan(channel, env.cache.block)) {
+    const Word s = env.io.syncChannel(channel);
+    if (s != 0) return s;
+  }
   const auto bytes = encodeWords(env.cache.data);
   return env.io.writeDirect(channel, env.cache.block, bytes);
 }

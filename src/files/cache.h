@@ -21,6 +21,23 @@ struct FilesEnv {
   IoSystem& io;
   Word conOut = 6;
   BlockCache cache;
+  // Ordered writes: before a record is written, unsynced writes to other records of the file are
+  // synced first, so that a power loss cannot keep a later record write and drop an earlier one.
+  bool ordered = false;
+};
+
+// Orders the cache's writes while it lives (a directory operation whose record writes depend on
+// each other).
+class OrderedWrites {
+ public:
+  explicit OrderedWrites(FilesEnv& env) : env_(env), was_(env.ordered) { env.ordered = true; }
+  ~OrderedWrites() { env_.ordered = was_; }
+  OrderedWrites(const OrderedWrites&) = delete;
+  OrderedWrites& operator=(const OrderedWrites&) = delete;
+
+ private:
+  FilesEnv& env_;
+  bool was_;
 };
 
 constexpr int kEntryWords = 16;

@@ -1,7 +1,9 @@
 // Directory operations.
 #include "files/directory.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace cat {
 
@@ -42,10 +44,14 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   emptyCache(env);
   Entry head{};
   GETMAP(env, channel, 1, head, status);
+  // An unreadable header (already reported) is never rewritten: that would cut the directory.
+  if (status > 0) return;
   last = head[15];
   if (last < 1) last = 1;  // a damaged header counts as an empty directory
   maps = static_cast<Word>(last - 1);
 
+  // A failed entry access (reported by GETMAP or PUTMAP) ends the operation with the file as it
+  // was: the header is written last and only when everything before it succeeded.
   Entry entry{};
   int32_t target = 2;
   bool update = false;
@@ -56,10 +62,9 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     FNDMAP(env, maps, work, channel, found, freeSlot);
     if (found != 0) {
       GETMAP(env, channel, found, entry, status);
+      if (status > 0) return;
       target = found;
       update = true;
-      last = static_cast<Word>(last - 1);
-      maps = static_cast<Word>(maps - 1);
       std::vector<Word> nameField(entry.begin(), entry.begin() + 8);
       env.io.writeFormatted(env.conOut, {lit(" - UPDATING MAP "), A(2).times(8)}, {CWords(nameField)});
     } else {
@@ -90,15 +95,37 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   entry[14] = grid ? hdr(header, 191) : Word{0};
   entry[15] = 0;
 
+  // A new entry in a record of its own is written before the header that counts it. Should a
+  // power loss keep the header and drop the entry, the slot shows what it held before: zeros or
+  // a copy of the entry before it are the residue that repair takes away, so only other bytes
+  // (a map deleted from the end, say) make the two writes wait for a sync between them.
+  std::optional<OrderedWrites> order;
+  if (!update && blockOf(target) != 1) {
+    Entry before{}, slot{};
+    Word s1 = 0, s2 = 0;
+    GETMAP(env, channel, target - 1, before, s1);
+    GETMAP(env, channel, target, slot, s2);
+    const bool zeros = std::all_of(slot.begin(), slot.end(), [](Word w) { return w == 0; });
+    if (s1 != 0 || !(s2 == -1 || zeros || slot == before)) order.emplace(env);
+  }
   PUTMAP(env, channel, target, entry, status);
-  last = static_cast<Word>(last + 1);
-  maps = static_cast<Word>(maps + 1);
+  if (status > 0) return;
+  const Word newLast = update ? last : static_cast<Word>(last + 1);
   GETMAP(env, channel, 1, head, status);
-  head[15] = last;
+  if (status > 0) return;
+  head[15] = newLast;
   PUTMAP(env, channel, 1, head, status);
+  if (status > 0) return;
   flushCache(env);
+  last = newLast;
+  maps = static_cast<Word>(newLast - 1);
 }
 
+// Each move leaves the entry moved in two places until the next move replaces the first of them,
+// so a process killed at any moment leaves the directory whole but for one entry repeated right
+// after itself; the header that drops the last entry comes after every move. The writes are
+// ordered so that a power loss leaves no more than that either. A failed entry access ends the
+// operation there, before the header is written.
 void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
   status = 0;
   if (maps < 1) return;
@@ -109,19 +136,25 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
     status = 1;
     return;
   }
+  OrderedWrites order(env);
   bool moved = false;
   for (int32_t k = static_cast<int32_t>(found) + 1; k <= last; ++k) {
     GETMAP(env, channel, k, name, status);
+    if (status > 0) return;
     PUTMAP(env, channel, k - 1, name, status);
+    if (status > 0) return;
     moved = true;
   }
   if (moved) flushCache(env);
-  last = wrap16(last - 1);
-  maps = wrap16(maps - 1);
   GETMAP(env, channel, 1, name, status);
-  put(name, 16, last);
+  if (status > 0) return;
+  const Word newLast = wrap16(last - 1);
+  put(name, 16, newLast);
   PUTMAP(env, channel, 1, name, status);
+  if (status > 0) return;
   flushCache(env);
+  last = newLast;
+  maps = wrap16(maps - 1);
 }
 
 void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status) {

@@ -27,6 +27,7 @@ Word statusOf(HostErr e) {
     case HostErr::ReadOnly: return st::kReadOnly;
     case HostErr::DiskFull: return st::kDiskFull;
     case HostErr::Io: return st::kReadFail;
+    case HostErr::Busy: return st::kReadOnly;
   }
   return st::kReadFail;
 }
@@ -77,6 +78,7 @@ std::optional<std::string> IoSystem::nameFromCommandLine(Word ch) {
   for (;;) {
     con_.raw("File name missing or blank - please enter file name\r\nUNIT " + std::to_string(ch) + "? ");
     std::string line;
+    syncBeforeWait();
     if (!con_.rawLine(line, 80)) return std::nullopt;
     const auto end = line.find_first_of("\r\n");
     line = trimRight(line.substr(0, end));
@@ -178,12 +180,13 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
   const bool del = disp == Disposition::Delete || (disp == Disposition::Default && c.scratch);
   const std::string path = c.hostPath;
   const bool isDev = c.dev != Dev::None;
+  const Word synced = syncFile(c);
   channels_.erase(it);
   if (del && !isDev) {
     const HostErr e = host_.remove(path);
     if (e == HostErr::Access || e == HostErr::ReadOnly) return st::kDeleteDenied;
   }
-  return st::kOk;
+  return synced;
 }
 
 Word IoSystem::close(Word ch, Disposition disp) { return isConsoleChannel(ch) ? st::kOk : closeChannel(ch, disp); }
@@ -231,7 +234,9 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   std::copy(data.begin(), data.end(), record.begin());
   HostErr err = HostErr::None;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  c.dirty = true;  // a failed write may still have changed the file
   if (!c.file->write(off, record.data(), record.size(), err)) return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
+  c.unsynced.insert(rec);
   c.nextRec = rec + 1;
   return st::kOk;
 }
@@ -335,6 +340,7 @@ Word IoSystem::writeSeq(Word ch, std::span<const uint8_t> data) {
   bytes.insert(bytes.end(), rec.begin(), rec.end());
   bytes.push_back(seq::kEnd);
   HostErr err = HostErr::None;
+  c.dirty = true;
   if (!c.file->write(c.pos, bytes.data(), bytes.size(), err)) return statusOf(err);
   c.pos += bytes.size() - 1;  // the next record goes over the end mark
   c.leadCheck = false;
@@ -387,6 +393,7 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
   size_t used = 0;
   for (const fmt::Layout& part : parts) {
     std::string data;
+    if (!c) syncBeforeWait();
     const Word s = c ? readTextLine(*c, data) : con_.readLine(data);
     if (s != 0) return s;
     size_t fields = 0;
@@ -405,6 +412,7 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
 
 Word IoSystem::writeText(Channel& c, const std::string& bytes) {
   HostErr err = HostErr::None;
+  c.dirty = true;
   if (!c.file->write(c.pos, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), err)) return statusOf(err);
   c.pos += bytes.size();
   c.buf.clear();
@@ -477,11 +485,61 @@ void IoSystem::stop() {
   throw ProgramExit{0};
 }
 
-void IoSystem::programEnd() {
+int IoSystem::programEnd(int code) {
+  try {
+    syncAll();
+  } catch (const ProgramExit& e) {
+    code = e.code;  // the report is written; the files are closed all the same
+  }
   std::vector<Word> open;
   for (const auto& [ch, c] : channels_) open.push_back(ch);
   for (Word ch : open) closeChannel(ch, Disposition::Default);
   con_.endLine();
+  lock_.reset();
+  return code;
+}
+
+Word IoSystem::syncFile(Channel& c) {
+  if (!c.dirty || !c.file) return st::kOk;
+  HostErr err = HostErr::None;
+  if (!c.file->sync(err)) return statusOf(err == HostErr::None ? HostErr::Io : err);
+  c.dirty = false;
+  c.unsynced.clear();
+  return st::kOk;
+}
+
+Word IoSystem::syncChannel(Word ch) {
+  auto it = channels_.find(ch);
+  return it == channels_.end() ? st::kOk : syncFile(it->second);
+}
+
+void IoSystem::syncAll() {
+  for (auto& [ch, c] : channels_) {
+    const Word s = syncFile(c);
+    if (s != 0) fatal(s, Op::Write, c.name);
+  }
+}
+
+void IoSystem::syncBeforeWait() {
+  if (!con_.io().inputReady()) syncAll();
+}
+
+bool IoSystem::unsyncedOtherThan(Word ch, int32_t rec) const {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return false;
+  const auto& u = it->second.unsynced;
+  return u.size() > 1 || (u.size() == 1 && *u.begin() != rec);
+}
+
+bool IoSystem::lockSession(const std::string& name) {
+  const std::string n = trimRight(name);
+  if (n.empty() || deviceOf(n) != 0) return true;
+  const std::string path = host_.resolve(n);
+  if (!host_.isFile(path)) return true;  // nothing to protect: the open will fail and say so
+  HostErr err = HostErr::None;
+  auto lock = host_.lock(path, err);
+  if (lock) lock_ = std::move(lock);
+  return err != HostErr::Busy;
 }
 
 }  // namespace cat

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,9 +73,23 @@ class IoSystem {
   }
   [[noreturn]] void fatal(Word status, Op op, const std::string& name);
   [[noreturn]] void stop();
-  // The program's end: every connected channel closed with its default disposition, then CR LF
-  // when a line is pending on the console.
-  void programEnd();
+  // The program's end: what was written reaches the disk, every connected channel is closed with
+  // its default disposition, then CR LF when a line is pending on the console, and the session
+  // lock goes. Returns the exit status: code, or 1 when the last sync failed (after its report).
+  int programEnd(int code);
+
+  // Durable writes. Written files are synced before the program waits for console input that is
+  // not there yet, when they are closed, and at the program's end; a piped script pays no sync
+  // per command. The directory routines order their writes with the two calls below.
+  Word syncChannel(Word ch);
+  // Syncs every file with unsynced writes; a failure ends the program with the error report.
+  void syncAll();
+  // True when the direct channel holds unsynced writes to a record other than rec.
+  bool unsyncedOtherThan(Word ch, int32_t rec) const;
+
+  // Takes the exclusive session lock on an existing file for the rest of the run. False when
+  // another session holds it; a file that is missing or cannot be locked at all is not locked.
+  bool lockSession(const std::string& name);
 
   bool connected(Word ch) const { return channels_.count(ch) != 0; }
   std::string nameOf(Word ch) const;
@@ -98,6 +113,8 @@ class IoSystem {
     std::unique_ptr<HostFile> file;
     std::vector<uint8_t> buf;  // transfer buffer of a sequential read
     uint64_t bufStart = 0;
+    bool dirty = false;            // written since the last sync
+    std::set<int32_t> unsynced;    // direct records written since the last sync
   };
 
   Word implicitConnect(Word ch, bool formatted, bool forRead);
@@ -107,12 +124,15 @@ class IoSystem {
   Word readTextLine(Channel& c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
+  Word syncFile(Channel& c);
+  void syncBeforeWait();
 
   Host& host_;
   Console& con_;
   std::map<Word, Channel> channels_;
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
+  std::unique_ptr<HostLock> lock_;
 };
 
 }  // namespace cat

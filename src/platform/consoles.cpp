@@ -1,6 +1,7 @@
 // Console implementations on file descriptors and on streams.
 #include "platform/consoles.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,15 @@ bool FdConsole::readLine(std::string& line, size_t keep) {
     inPos_ = end;
     if (lf != std::string::npos) return true;
   }
+}
+
+bool FdConsole::inputReady() {
+  if (in_.find('\n', inPos_) != std::string::npos) return true;
+  struct pollfd p{0, POLLIN, 0};
+  int r;
+  while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return r > 0;  // data, the end of the input, or an error: a read returns at once
 }
 
 void FdConsole::writeOut(const std::string& bytes) {

@@ -17,6 +17,7 @@ class FdConsole final : public ConsoleIo {
   FdConsole();
   ~FdConsole() override;
   bool readLine(std::string& line, size_t keep) override;
+  bool inputReady() override;
   void writeOut(const std::string& bytes) override;
   void writeErr(const std::string& bytes) override;
   void flush() override;
@@ -40,6 +41,9 @@ class StreamConsole final : public ConsoleIo {
   StreamConsole(std::istream& in, std::ostream& out, std::ostream& err, bool inTty = false, bool outTty = false)
       : in_(in), out_(out), err_(err), inTty_(inTty), outTty_(outTty) {}
   bool readLine(std::string& line, size_t keep) override;
+  // All input is there from the start, unless the test says that each line is waited for.
+  bool inputReady() override { return !waits_; }
+  void setInputWaits(bool waits) { waits_ = waits; }
   void writeOut(const std::string& bytes) override { buf_ += bytes; }
   void writeErr(const std::string& bytes) override;
   void flush() override;
@@ -55,6 +59,7 @@ class StreamConsole final : public ConsoleIo {
   bool outTty_;
   std::string buf_;
   int flushes_ = 0;
+  bool waits_ = false;
 };
 
 }  // namespace cat

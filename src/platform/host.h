@@ -10,7 +10,8 @@
 
 namespace cat {
 
-enum class HostErr { None, NotFound, Exists, Access, TooMany, ReadOnly, DiskFull, Io };
+// Busy: the file is locked by another session.
+enum class HostErr { None, NotFound, Exists, Access, TooMany, ReadOnly, DiskFull, Io, Busy };
 
 class HostFile {
  public:
@@ -19,6 +20,15 @@ class HostFile {
   virtual int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) = 0;
   virtual bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) = 0;
   virtual bool truncate(uint64_t length, HostErr& err) = 0;
+  // Makes what was written reach the disk (the data, and the size it needs).
+  virtual bool sync(HostErr& err) = 0;
+};
+
+// An exclusive lock on a file, held while the object lives. It belongs to the holder's own open
+// file and goes away when the process dies; no lock file is made.
+class HostLock {
+ public:
+  virtual ~HostLock() = default;
 };
 
 enum class OpenMode { ReadWrite, ReadOnly, WriteOnly };
@@ -30,6 +40,8 @@ class ConsoleIo {
   // Reads one line up to and including LF (a last line without LF is a line). False when no
   // input is left at all. At most `keep` bytes are kept; the rest of the line is read and dropped.
   virtual bool readLine(std::string& line, size_t keep) = 0;
+  // True when the next readLine would not wait: a line (or the end of the input) is already there.
+  virtual bool inputReady() = 0;
   virtual void writeOut(const std::string& bytes) = 0;  // buffered
   virtual void writeErr(const std::string& bytes) = 0;  // flushes standard output first
   virtual void flush() = 0;
@@ -48,6 +60,9 @@ class Host {
   virtual std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                          HostErr& err) = 0;
   virtual HostErr remove(const std::string& path) = 0;
+  // Locks an existing file without waiting: null with Busy when another holder has it, null with
+  // another error when the file cannot be locked at all.
+  virtual std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) = 0;
   virtual ConsoleIo& console() = 0;
   // The program's command-line words (names for files opened without a name).
   virtual const std::vector<std::string>& args() const = 0;

@@ -44,6 +44,10 @@ class MemFile final : public HostFile {
     std::memcpy(b.data() + offset, buf, n);
     return true;
   }
+  bool sync(HostErr&) override {
+    ++host_.syncs;
+    return true;
+  }
   bool truncate(uint64_t length, HostErr& err) override {
     if (data_->readOnly) {
       err = HostErr::ReadOnly;
@@ -58,7 +62,29 @@ class MemFile final : public HostFile {
   std::shared_ptr<MemFileData> data_;
   OpenMode mode_;
 };
+class MemLock final : public HostLock {
+ public:
+  MemLock(MemHost& host, std::string path) : host_(host), path_(std::move(path)) { host_.locked.insert(path_); }
+  ~MemLock() override { host_.locked.erase(path_); }
+
+ private:
+  MemHost& host_;
+  std::string path_;
+};
 }  // namespace
+
+std::unique_ptr<HostLock> MemHost::lock(const std::string& path, HostErr& err) {
+  if (!files_.count(path)) {
+    err = HostErr::NotFound;
+    return nullptr;
+  }
+  if (locked.count(path)) {
+    err = HostErr::Busy;
+    return nullptr;
+  }
+  err = HostErr::None;
+  return std::make_unique<MemLock>(*this, path);
+}
 
 std::string MemHost::resolve(const std::string& dosName) {
   std::string n = dosName;

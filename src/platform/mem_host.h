@@ -1,9 +1,10 @@
 // An in-memory host: files in a map, names matched ignoring case, counted reads and writes,
-// and files that can be marked read-only or a disk that can be made full.
+// locks, and files that can be marked read-only or a disk that can be made full.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class MemHost final : public Host {
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;
+  std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override;
   ConsoleIo& console() override { return console_; }
   const std::vector<std::string>& args() const override { return args_; }
   uint32_t uniqueSeed() const override { return 1; }
@@ -34,6 +36,8 @@ class MemHost final : public Host {
   std::vector<uint8_t> bytes(const std::string& path) const;
   int reads = 0;
   int writes = 0;
+  int syncs = 0;
+  std::set<std::string> locked;  // files that a lock holds
   size_t diskLimit = SIZE_MAX;  // total bytes a file may grow to
   int openLimit = 1000;
   int openCount = 0;

@@ -2,6 +2,7 @@
 #include "platform/posix_host.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,27 @@ class PosixFile final : public HostFile {
     err = hostErrFromErrno(errno);
     return false;
   }
+  bool sync(HostErr& err) override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EINVAL || errno == EROFS) return true;  // a file (a device, say) that has nothing to sync
+      err = hostErrFromErrno(errno);
+      if (err == HostErr::ReadOnly || err == HostErr::Access) err = HostErr::Io;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+// An flock() lock: it belongs to the open file description, so closing another descriptor of
+// the same file does not drop it, and it goes away with the process.
+class PosixLock final : public HostLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }
 
  private:
   int fd_;
@@ -99,6 +121,22 @@ std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode
 HostErr PosixHost::remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return HostErr::None;
   return hostErrFromErrno(errno);
+}
+
+std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = hostErrFromErrno(errno);
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    err = errno == EWOULDBLOCK ? HostErr::Busy : hostErrFromErrno(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  err = HostErr::None;
+  return std::make_unique<PosixLock>(fd);
 }
 
 uint32_t PosixHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()); }

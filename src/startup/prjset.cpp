@@ -25,6 +25,15 @@ void PRJSET(Run& run, Word& status) {
   run.restart = 1;
   RDINTR(run);
 
+  // One session per project: the lock is taken before any file is deleted, written or created,
+  // and held to the program's end.
+  const std::string projectFile = MKFNAM(run.paths.project);
+  if (static_cast<uint8_t>(projectFile[0]) >= '0' && !io.lockSession(projectFile)) {
+    const std::string shown = projectFile.substr(0, projectFile.find_last_not_of(' ') + 1);
+    io.console().io().writeErr("catmnt: project file " + shown + " is in use by another session\r\n");
+    throw ProgramExit{1};
+  }
+
   std::array<Word, 25> cmdName{};
   setText(cmdName, "CMDLINE");
   OPNFIL(io, kCmdCh, cmdName, 1, 0, 0, status);
@@ -74,8 +83,10 @@ void PRJSET(Run& run, Word& status) {
     status = 1;
     return;
   }
-  if (io.readDirect(run.table.auxCh, 1, run.auxRecord) != 0)
+  if (io.readDirect(run.table.auxCh, 1, run.auxRecord) != 0) {
     io.must(io.writeDirect(run.table.auxCh, 1, run.auxRecord), Op::Write, run.table.auxCh);
+    io.must(io.syncChannel(run.table.auxCh), Op::Write, run.table.auxCh);
+  }
   status = io.close(run.table.auxCh, Disposition::Keep);
 
   Word first = 0, last = 0, maps = 0;

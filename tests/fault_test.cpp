@@ -1,0 +1,236 @@
+// Crashes and failures injected at every file operation of a command: a process killed there, a
+// power loss there (any subset of the unsynced writes lost), or the operation failing with a
+// full disk, an I/O error, a read-only file or a refused access. After each, no map that was in
+// the catalog is lost, the only residue is what an interrupted command may leave, and a failure
+// that kept the command from being applied was reported.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+#include "catalog/catmnt.h"
+#include "io/coding.h"
+#include "platform/consoles.h"
+#include "platform/fault_host.h"
+#include "platform/mem_host.h"
+#include "suitefiles.h"
+
+namespace cat {
+namespace {
+
+using Entry = std::array<uint8_t, 32>;
+using suite::Bytes;
+using suite::MapSpec;
+
+// The map entries 2 to L of a directory file (entries beyond the file's end read as zeros).
+std::vector<Entry> entriesOf(const Bytes& b) {
+  std::vector<Entry> out;
+  if (b.size() < 32) return out;
+  const int last = getWord(&b[30]);
+  for (int e = 2; e <= last; ++e) {
+    Entry x{};
+    const size_t off = static_cast<size_t>(e - 1) * 32;
+    for (size_t i = 0; i < 32 && off + i < b.size(); ++i) x[i] = b[off + i];
+    out.push_back(x);
+  }
+  return out;
+}
+
+// What an interrupted command may leave, taken away: one entry repeated right after itself and
+// one all-zero entry at the end. Fails the test when more than that is found.
+std::vector<Entry> withoutResidue(std::vector<Entry> e, const std::string& where) {
+  int repeats = 0, zeros = 0;
+  for (size_t i = 1; i < e.size();) {
+    if (e[i] == e[i - 1]) {
+      e.erase(e.begin() + static_cast<std::ptrdiff_t>(i));
+      ++repeats;
+    } else {
+      ++i;
+    }
+  }
+  while (!e.empty() && e.back() == Entry{}) {
+    e.pop_back();
+    ++zeros;
+  }
+  EXPECT_LE(repeats, 1) << where;
+  EXPECT_LE(zeros, 1) << where;
+  return e;
+}
+
+struct Files {
+  std::vector<std::pair<std::string, Bytes>> files;
+};
+
+struct Scenario {
+  const char* what;
+  Files files;
+  std::string input;
+};
+
+struct Outcome {
+  std::map<std::string, Bytes> files;
+  std::string out, err;
+  int code = -2;
+  bool crashed = false;
+};
+
+constexpr const char* kProject = "PROJ.DT";
+
+// The working directory of a project on an in-memory disk: INTRPROC, the state file, the
+// auxiliary file, an empty MASTER file, and the given catalog and map files.
+Files project(const Bytes& catalog, std::vector<std::pair<std::string, MapSpec>> maps, Bytes aux = Bytes(512, 7),
+              Bytes master = {}) {
+  suite::ProjectSpec spec;
+  spec.master = "MASTER";
+  Files f;
+  f.files.emplace_back("INTRPROC", suite::intrprocFile(spec));
+  f.files.emplace_back("PROJ.IP", suite::stateFile(spec));
+  f.files.emplace_back("PROJ.AX", aux);
+  f.files.emplace_back("MASTER", master);
+  f.files.emplace_back(kProject, catalog);
+  for (auto& [name, m] : maps) f.files.emplace_back(name, suite::mapFile(m));
+  return f;
+}
+
+Bytes catalogOf(int maps, int last = -1) {
+  std::vector<suite::EntrySpec> e;
+  char name[16];
+  for (int i = 0; i < maps; ++i) {
+    std::snprintf(name, sizeof name, "M%02d", i);
+    e.push_back({name, MapSpec{2, 0, 0, static_cast<int16_t>(i), 3}});
+  }
+  Bytes b = suite::directoryFile(e);
+  if (last >= 0) putWord(&b[30], static_cast<Word>(last));
+  return b;
+}
+
+// Runs the scenario with the fault armed; a power loss then loses the writes marked in `lost`.
+Outcome runWith(const Scenario& sc, uint64_t at, Fault fault, HostErr err, const std::vector<bool>& lost) {
+  std::istringstream in(sc.input);
+  std::ostringstream out, errs;
+  StreamConsole console(in, out, errs);
+  MemHost mem(console);
+  for (const auto& [name, bytes] : sc.files.files) mem.file(name)->bytes = bytes;
+  FaultHost host(mem);
+  host.arm(at, fault, err);
+  Outcome o;
+  try {
+    o.code = CATMNT(host);
+  } catch (const Crash&) {
+    o.crashed = true;
+    if (fault == Fault::PowerLoss) host.loseWrites(lost);
+  }
+  console.flush();
+  o.out = out.str();
+  o.err = errs.str();
+  for (const auto& [name, bytes] : sc.files.files) o.files[name] = mem.bytes(name);
+  return o;
+}
+
+// Operations and the number of unsynced writes before each of them, from a run without faults.
+std::vector<size_t> unsyncedBeforeEach(const Scenario& sc) {
+  std::vector<size_t> before;
+  // Crash at each operation in turn and read off what was unsynced.
+  for (uint64_t k = 1;; ++k) {
+    std::istringstream in(sc.input);
+    std::ostringstream out, errs;
+    StreamConsole console(in, out, errs);
+    MemHost mem(console);
+    for (const auto& [name, bytes] : sc.files.files) mem.file(name)->bytes = bytes;
+    FaultHost host(mem);
+    host.arm(k, Fault::Kill);
+    try {
+      CATMNT(host);
+      return before;  // k is past the last operation
+    } catch (const Crash&) {
+      before.push_back(host.unsyncedWrites());
+    }
+  }
+}
+
+bool reported(const Outcome& o) {
+  const std::string all = o.out + o.err;
+  for (const char* sign : {"ERROR", "run-time error", "CAN NOT OPEN", "COULD NOT READ", "*Error*", "Use OPEN",
+                           "DOES NOT EXIST", "NOT FOUND", "Use the Open", "in use by another"})
+    if (all.find(sign) != std::string::npos) return true;
+  return false;
+}
+
+struct Tally {
+  uint64_t kills = 0, powerLosses = 0, failures = 0;
+};
+
+void checkScenario(const Scenario& sc, Tally& tally) {
+  const Outcome ref = runWith(sc, 0, Fault::None, HostErr::None, {});
+  ASSERT_EQ(ref.code, 0) << sc.what << "\n" << ref.out << ref.err;
+  std::map<std::string, Bytes> initial(sc.files.files.begin(), sc.files.files.end());
+  const auto before = entriesOf(initial[kProject]);
+  const auto after = entriesOf(ref.files.at(kProject));
+  const auto unsynced = unsyncedBeforeEach(sc);
+  ASSERT_FALSE(unsynced.empty());
+
+  auto judge = [&](const Outcome& o, const std::string& where, bool mustReport) {
+    EXPECT_TRUE(o.crashed || o.code == 0 || o.code == 1) << where;
+    const auto got = withoutResidue(entriesOf(o.files.at(kProject)), where);
+    const bool applied = got == after;
+    EXPECT_TRUE(applied || got == before) << where << ": the catalog is neither as before nor as after";
+    if (mustReport && !applied) {
+      EXPECT_TRUE(reported(o)) << where << ": a failure went unreported\n" << o.out << o.err;
+    }
+    // MASTER: as before or as after. The auxiliary file also as start-up repairs it when the
+    // read of its record 1 fails: that record written as the 512 zero bytes it read.
+    EXPECT_TRUE(o.files.at("MASTER") == initial["MASTER"] || o.files.at("MASTER") == ref.files.at("MASTER")) << where;
+    Bytes repaired = initial["PROJ.AX"];
+    if (repaired.size() < 512) repaired.resize(512);
+    std::fill(repaired.begin(), repaired.begin() + 512, 0);
+    const Bytes& aux = o.files.at("PROJ.AX");
+    EXPECT_TRUE(aux == initial["PROJ.AX"] || aux == ref.files.at("PROJ.AX") || aux == repaired) << where;
+  };
+
+  std::mt19937 rng(12345);
+  for (uint64_t k = 1; k <= unsynced.size(); ++k) {
+    const std::string at = std::string(sc.what) + ", operation " + std::to_string(k);
+    judge(runWith(sc, k, Fault::Kill, HostErr::None, {}), at + ", killed", false);
+    ++tally.kills;
+    // Every subset of the unsynced writes lost, or a sample of them when there are many.
+    const size_t n = unsynced[k - 1];
+    const uint64_t subsets = n <= 8 ? (uint64_t{1} << n) : 256;
+    for (uint64_t m = 0; m < subsets; ++m) {
+      std::vector<bool> lost(n);
+      for (size_t i = 0; i < n; ++i) lost[i] = n <= 8 ? ((m >> i) & 1) != 0 : (rng() & 1) != 0;
+      judge(runWith(sc, k, Fault::PowerLoss, HostErr::None, lost), at + ", power loss " + std::to_string(m), false);
+      ++tally.powerLosses;
+    }
+    for (HostErr e : {HostErr::DiskFull, HostErr::Io, HostErr::ReadOnly, HostErr::Access}) {
+      judge(runWith(sc, k, Fault::Fail, e, {}), at + ", failed " + std::to_string(static_cast<int>(e)), true);
+      ++tally.failures;
+    }
+  }
+}
+
+TEST(Faults, EveryOperationOfEveryCommand) {
+  const MapSpec roads{2, 0, 0, 40, 3};
+  const MapSpec grid{7, 10, 20, 0, 4, 0x0102, 9};
+  const Scenario scenarios[] = {
+      {"start-up initializes an empty project file and MASTER", project({}, {}), "1\n"},
+      {"start-up repairs the auxiliary file's record 1", project(catalogOf(3), {}, Bytes{}), "1\n"},
+      {"ADD of the first map into an empty file", project({}, {{"NEW", roads}}), "2 NEW\n1\n"},
+      {"ADD of the 16th map, into record 2", project(catalogOf(15), {{"NEW", grid}}), "2 NEW\n1\n"},
+      {"ADD that updates a map in place", project(catalogOf(3), {{"M01", grid}}), "2 M01\n1\n"},
+      {"ADD over a slot that holds a map deleted from the end", project(catalogOf(17, 17), {{"NEW", roads}}),
+       "2 NEW\n1\n"},
+      {"DELETE of the first map of three records", project(catalogOf(40), {}), "5 M00\n1\n"},
+      {"DELETE of a middle map of three records", project(catalogOf(40), {}), "5 M20\n1\n"},
+      {"DELETE of the last map of three records", project(catalogOf(40), {}), "5 M39\n1\n"},
+  };
+  Tally tally;
+  for (const Scenario& sc : scenarios) checkScenario(sc, tally);
+  std::printf("crash and fault points: %llu kills, %llu power losses, %llu failed operations\n",
+              static_cast<unsigned long long>(tally.kills), static_cast<unsigned long long>(tally.powerLosses),
+              static_cast<unsigned long long>(tally.failures));
+}
+
+}  // namespace
+}  // namespace cat
