@@ -15,53 +15,19 @@
 #include "platform/consoles.h"
 #include "platform/fault_host.h"
 #include "platform/mem_host.h"
-#include "suitefiles.h"
+#include "memproject.h"
 
 namespace cat {
 namespace {
 
-using Entry = std::array<uint8_t, 32>;
 using suite::Bytes;
 using suite::MapSpec;
-
-// The map entries 2 to L of a directory file (entries beyond the file's end read as zeros).
-std::vector<Entry> entriesOf(const Bytes& b) {
-  std::vector<Entry> out;
-  if (b.size() < 32) return out;
-  const int last = getWord(&b[30]);
-  for (int e = 2; e <= last; ++e) {
-    Entry x{};
-    const size_t off = static_cast<size_t>(e - 1) * 32;
-    for (size_t i = 0; i < 32 && off + i < b.size(); ++i) x[i] = b[off + i];
-    out.push_back(x);
-  }
-  return out;
-}
-
-// What an interrupted command may leave, taken away: one entry repeated right after itself and
-// one all-zero entry at the end. Fails the test when more than that is found.
-std::vector<Entry> withoutResidue(std::vector<Entry> e, const std::string& where) {
-  int repeats = 0, zeros = 0;
-  for (size_t i = 1; i < e.size();) {
-    if (e[i] == e[i - 1]) {
-      e.erase(e.begin() + static_cast<std::ptrdiff_t>(i));
-      ++repeats;
-    } else {
-      ++i;
-    }
-  }
-  while (!e.empty() && e.back() == Entry{}) {
-    e.pop_back();
-    ++zeros;
-  }
-  EXPECT_LE(repeats, 1) << where;
-  EXPECT_LE(zeros, 1) << where;
-  return e;
-}
-
-struct Files {
-  std::vector<std::pair<std::string, Bytes>> files;
-};
+using test::Entry;
+using test::Files;
+using test::catalogOf;
+using test::entriesOf;
+using test::project;
+using test::withoutResidue;
 
 struct Scenario {
   const char* what;
@@ -75,36 +41,6 @@ struct Outcome {
   int code = -2;
   bool crashed = false;
 };
-
-constexpr const char* kProject = "PROJ.DT";
-
-// The working directory of a project on an in-memory disk: INTRPROC, the state file, the
-// auxiliary file, an empty MASTER file, and the given catalog and map files.
-Files project(const Bytes& catalog, std::vector<std::pair<std::string, MapSpec>> maps, Bytes aux = Bytes(512, 7),
-              Bytes master = {}) {
-  suite::ProjectSpec spec;
-  spec.master = "MASTER";
-  Files f;
-  f.files.emplace_back("INTRPROC", suite::intrprocFile(spec));
-  f.files.emplace_back("PROJ.IP", suite::stateFile(spec));
-  f.files.emplace_back("PROJ.AX", aux);
-  f.files.emplace_back("MASTER", master);
-  f.files.emplace_back(kProject, catalog);
-  for (auto& [name, m] : maps) f.files.emplace_back(name, suite::mapFile(m));
-  return f;
-}
-
-Bytes catalogOf(int maps, int last = -1) {
-  std::vector<suite::EntrySpec> e;
-  char name[16];
-  for (int i = 0; i < maps; ++i) {
-    std::snprintf(name, sizeof name, "M%02d", i);
-    e.push_back({name, MapSpec{2, 0, 0, static_cast<int16_t>(i), 3}});
-  }
-  Bytes b = suite::directoryFile(e);
-  if (last >= 0) putWord(&b[30], static_cast<Word>(last));
-  return b;
-}
 
 // Runs the scenario with the fault armed; a power loss then loses the writes marked in `lost`.
 Outcome runWith(const Scenario& sc, uint64_t at, Fault fault, HostErr err, const std::vector<bool>& lost) {
@@ -166,14 +102,14 @@ void checkScenario(const Scenario& sc, Tally& tally) {
   const Outcome ref = runWith(sc, 0, Fault::None, HostErr::None, {});
   ASSERT_EQ(ref.code, 0) << sc.what << "\n" << ref.out << ref.err;
   std::map<std::string, Bytes> initial(sc.files.files.begin(), sc.files.files.end());
-  const auto before = entriesOf(initial[kProject]);
-  const auto after = entriesOf(ref.files.at(kProject));
+  const auto before = entriesOf(initial[test::kProject]);
+  const auto after = entriesOf(ref.files.at(test::kProject));
   const auto unsynced = unsyncedBeforeEach(sc);
   ASSERT_FALSE(unsynced.empty());
 
   auto judge = [&](const Outcome& o, const std::string& where, bool mustReport) {
     EXPECT_TRUE(o.crashed || o.code == 0 || o.code == 1) << where;
-    const auto got = withoutResidue(entriesOf(o.files.at(kProject)), where);
+    const auto got = withoutResidue(entriesOf(o.files.at(test::kProject)), where);
     const bool applied = got == after;
     EXPECT_TRUE(applied || got == before) << where << ": the catalog is neither as before nor as after";
     if (mustReport && !applied) {

@@ -111,12 +111,11 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   PUTMAP(env, channel, target, entry, status);
   if (status > 0) return;
   const Word newLast = update ? last : static_cast<Word>(last + 1);
-  GETMAP(env, channel, 1, head, status);
-  if (status > 0) return;
+  GETMAP(env, channel, 1, head, status);  // a write-back that fails here is tried again below
   head[15] = newLast;
   PUTMAP(env, channel, 1, head, status);
-  if (status > 0) return;
   flushCache(env);
+  if (status > 0) return;  // the header was not stored: the counts stay as the file has them
   last = newLast;
   maps = static_cast<Word>(newLast - 1);
 }
@@ -125,7 +124,8 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
 // so a process killed at any moment leaves the directory whole but for one entry repeated right
 // after itself; the header that drops the last entry comes after every move. The writes are
 // ordered so that a power loss leaves no more than that either. A failed entry access ends the
-// operation there, before the header is written.
+// operation there: what was moved is flushed (an error there ends the program with the report)
+// and the header is not written.
 void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
   status = 0;
   if (maps < 1) return;
@@ -138,21 +138,26 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
   }
   OrderedWrites order(env);
   bool moved = false;
+  auto failed = [&env, &status]() {
+    if (status <= 0) return false;
+    flushCache(env);
+    return true;
+  };
   for (int32_t k = static_cast<int32_t>(found) + 1; k <= last; ++k) {
     GETMAP(env, channel, k, name, status);
-    if (status > 0) return;
+    if (failed()) return;
     PUTMAP(env, channel, k - 1, name, status);
-    if (status > 0) return;
+    if (failed()) return;
     moved = true;
   }
   if (moved) flushCache(env);
   GETMAP(env, channel, 1, name, status);
-  if (status > 0) return;
+  if (failed()) return;
   const Word newLast = wrap16(last - 1);
   put(name, 16, newLast);
   PUTMAP(env, channel, 1, name, status);
-  if (status > 0) return;
   flushCache(env);
+  if (status > 0) return;
   last = newLast;
   maps = wrap16(maps - 1);
 }

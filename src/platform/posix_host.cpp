@@ -46,6 +46,8 @@ class PosixFile final : public HostFile {
     return static_cast<int64_t>(got);
   }
   bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    struct stat st{};
+    const bool sized = ::fstat(fd_, &st) == 0;
     size_t done = 0;
     while (done < n) {
       const ssize_t w = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
@@ -53,6 +55,10 @@ class PosixFile final : public HostFile {
       if (w <= 0) {
         err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
         if (err == HostErr::Access) err = HostErr::ReadOnly;
+        // A write cut short by a full disk leaves no part-record beyond the file's old end.
+        if (sized && done > 0 && offset + done > static_cast<uint64_t>(st.st_size)) {
+          if (::ftruncate(fd_, st.st_size) != 0) err = HostErr::Io;
+        }
         return false;
       }
       done += static_cast<size_t>(w);
