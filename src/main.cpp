@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::puts("catmnt 1.0");
+    std::puts("catmnt " CATMNT_VERSION);
     return 0;
   }
   cat::FdConsole console;

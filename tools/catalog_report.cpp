@@ -75,6 +75,51 @@ Directory readDirectory(const suite::Bytes& bytes) {
   return d;
 }
 
+namespace {
+bool sameEntry(const MapRecord& a, const MapRecord& b) {
+  return a.nameBytes == b.nameBytes && a.bits == b.bits && a.status == b.status && a.type == b.type &&
+         a.reserved == b.reserved && a.subj == b.subj && a.item == b.item && a.itro == b.itro && a.cols == b.cols &&
+         a.byte == b.byte;
+}
+bool zeroEntry(const MapRecord& m) {
+  return m.nameBytes == std::string(16, '\0') && m.bits == 0 && m.status == 0 && m.type == 0 && m.reserved == 0 &&
+         m.subj == 0 && m.item == 0 && m.itro == 0 && m.cols == 0 && m.byte == 0;
+}
+}  // namespace
+
+std::vector<Residue> residues(const Directory& d) {
+  std::vector<Residue> out;
+  if (d.records == 0 || d.last < 2) return out;
+  // Trailing zero entries, from L down; those beyond the file's end count as zero.
+  int end = d.last;
+  const int held = static_cast<int>(d.maps.size()) + 1;  // the last index the file holds
+  while (end >= 2 && (end > held || zeroEntry(d.maps[static_cast<size_t>(end - 2)]))) --end;
+  for (size_t i = 1; i < d.maps.size() && static_cast<int>(i) + 2 <= end; ++i)
+    if (sameEntry(d.maps[i], d.maps[i - 1]) && !zeroEntry(d.maps[i])) out.push_back({d.maps[i].index, 1, true});
+  if (end < d.last) out.push_back({end + 1, d.last - end, false});
+  return out;
+}
+
+std::string describe(const Residue& r) {
+  if (r.repeat) return "entry " + std::to_string(r.index) + " repeats entry " + std::to_string(r.index - 1) + " byte for byte";
+  if (r.count == 1) return "entry " + std::to_string(r.index) + " is all zero bytes";
+  return "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1) + " are all zero bytes";
+}
+
+std::vector<std::string> shapeWarnings(const Directory& d) {
+  std::vector<std::string> w;
+  if (d.length % 512 != 0) w.push_back("length " + std::to_string(d.length) + " is not a multiple of 512");
+  if (d.records == 0) {
+    w.push_back("holds no header record");
+    return w;
+  }
+  if (d.last < 1) w.push_back("header last entry index " + std::to_string(d.last) + " is below 1");
+  if (d.last > static_cast<int>(d.records * 16))
+    w.push_back("header last entry index " + std::to_string(d.last) + " lies beyond the " +
+                std::to_string(d.records) + " records of the file");
+  return w;
+}
+
 std::string toTable(const Directory& d) {
   std::ostringstream o;
   o << "last entry index " << d.last << ", " << d.maps.size() << " maps\n";
@@ -122,21 +167,24 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
   std::vector<std::string> out;
   const std::string path = resolveDosPath(folder, file);
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {file + ": no such directory file"};
+  if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
   const suite::Bytes bytes = suite::readFile(path);
   const Directory d = readDirectory(bytes);
-  if (d.length % 512 != 0) out.push_back(file + ": length " + std::to_string(d.length) + " is not a multiple of 512");
-  if (d.records == 0) {
-    out.push_back(file + ": holds no header record");
-    return out;
-  }
-  if (d.last < 1) out.push_back(file + ": header last entry index " + std::to_string(d.last) + " is below 1");
-  if (d.last > static_cast<int>(d.records * 16))
-    out.push_back(file + ": header last entry index " + std::to_string(d.last) + " lies beyond the " +
-                  std::to_string(d.records) + " records of the file");
+  for (const std::string& w : shapeWarnings(d)) out.push_back(file + ": " + w);
+  if (d.records == 0) return out;
+  const auto left = residues(d);
+  auto isResidue = [&left](int index) {
+    return std::any_of(left.begin(), left.end(),
+                       [index](const Residue& r) { return index >= r.index && index < r.index + r.count; });
+  };
+  for (const Residue& r : left)
+    out.push_back(file + ": " + describe(r) + ": left by an interrupted command; 'catsuite repair " + file +
+                  "' removes it");
 
   std::map<std::string, int> seen;
+  std::map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
   for (const MapRecord& m : d.maps) {
+    if (isResidue(m.index)) continue;
     const std::string where = file + ": entry " + std::to_string(m.index) + " " + printable(m.name);
     if (m.name.empty()) {
       out.push_back(file + ": entry " + std::to_string(m.index) + " has an empty name");
@@ -153,6 +201,14 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
     if (!fs::is_regular_file(mapPath, ec)) {
       out.push_back(where + ": map file not found (by name or with .HD)");
       continue;
+    }
+    // Names that differ by .HD, by case or by the 8.3 cut can lead to one file.
+    const std::string canonical = fs::weakly_canonical(mapPath, ec).string();
+    if (auto it = byFile.find(canonical); it != byFile.end()) {
+      out.push_back(where + ": leads to the same map file " + fs::path(mapPath).filename().string() + " as entry " +
+                    std::to_string(it->second->index) + " " + printable(it->second->name));
+    } else {
+      byFile[canonical] = &m;
     }
     const suite::Bytes h = suite::readFile(mapPath);
     if (h.size() < 512) {

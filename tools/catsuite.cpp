@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "catalog_repair.h"
 #include "catalog_report.h"
 #include "platform/dosname.h"
 #include "suitefiles.h"
@@ -20,8 +21,10 @@ std::string pathIn(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports"};
+  CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports and repair.\n"
+               "Exit status: 0 success (check: no finding), 1 findings of check, 2 any error."};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "catsuite " CATMNT_VERSION);
   std::string folder = ".";
   app.add_option("-C,--folder", folder, "working directory (default: the current one)");
 
@@ -84,7 +87,21 @@ int main(int argc, char** argv) {
   auto* checkCmd = app.add_subcommand("check", "report what in a catalog disagrees with the working directory");
   checkCmd->add_option("file", checkFile, "directory file")->required();
 
-  CLI11_PARSE(app, argc, argv);
+  // repair
+  std::string repairFile;
+  bool dryRun = false;
+  auto* repairCmd = app.add_subcommand(
+      "repair", "remove what an interrupted command left in a directory file (an entry repeated right after "
+                "itself, all-zero entries at the end); takes the session lock");
+  repairCmd->add_option("file", repairFile, "directory file")->required();
+  repairCmd->add_flag("--dry-run", dryRun, "only show what would be removed");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version end with 0; every usage error with 2.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
 
   try {
     if (*open) {
@@ -112,11 +129,15 @@ int main(int argc, char** argv) {
         return 2;
       }
       const auto d = cat::report::readDirectory(cat::suite::readFile(path));
+      for (const std::string& w : cat::report::shapeWarnings(d))
+        std::cerr << "catsuite: warning: " << dumpFile << ": " << w << "; not a directory file as catmnt writes them\n";
       std::cout << (json ? cat::report::toJson(d, dumpFile) : csv ? cat::report::toCsv(d) : cat::report::toTable(d));
     } else if (*checkCmd) {
       const auto findings = cat::report::check(folder, checkFile);
       for (const auto& f : findings) std::cout << f << "\n";
       return findings.empty() ? 0 : 1;
+    } else if (*repairCmd) {
+      return cat::report::repair(folder, repairFile, dryRun, std::cout, std::cerr);
     }
   } catch (const std::exception& e) {
     std::cerr << "catsuite: " << e.what() << "\n";

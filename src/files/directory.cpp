@@ -120,12 +120,6 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   maps = static_cast<Word>(newLast - 1);
 }
 
-// Each move leaves the entry moved in two places until the next move replaces the first of them,
-// so a process killed at any moment leaves the directory whole but for one entry repeated right
-// after itself; the header that drops the last entry comes after every move. The writes are
-// ordered so that a power loss leaves no more than that either. A failed entry access ends the
-// operation there: what was moved is flushed (an error there ends the program with the report)
-// and the header is not written.
 void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
   status = 0;
   if (maps < 1) return;
@@ -136,26 +130,37 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
     status = 1;
     return;
   }
+  DELENT(env, last, maps, found, name, channel, status);
+}
+
+// Each move leaves the entry moved in two places until the next move replaces the first of them,
+// so a process killed at any moment leaves the directory whole but for one entry repeated right
+// after itself; the header that drops the last entry comes after every move. The writes are
+// ordered so that a power loss leaves no more than that either. A failed entry access ends the
+// operation there: what was moved is flushed (an error there ends the program with the report)
+// and the header is not written.
+void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status) {
+  status = 0;
   OrderedWrites order(env);
-  bool moved = false;
   auto failed = [&env, &status]() {
     if (status <= 0) return false;
     flushCache(env);
     return true;
   };
-  for (int32_t k = static_cast<int32_t>(found) + 1; k <= last; ++k) {
-    GETMAP(env, channel, k, name, status);
+  bool moved = false;
+  for (int32_t k = static_cast<int32_t>(index) + 1; k <= last; ++k) {
+    GETMAP(env, channel, k, buffer, status);
     if (failed()) return;
-    PUTMAP(env, channel, k - 1, name, status);
+    PUTMAP(env, channel, k - 1, buffer, status);
     if (failed()) return;
     moved = true;
   }
   if (moved) flushCache(env);
-  GETMAP(env, channel, 1, name, status);
+  GETMAP(env, channel, 1, buffer, status);
   if (failed()) return;
   const Word newLast = wrap16(last - 1);
-  put(name, 16, newLast);
-  PUTMAP(env, channel, 1, name, status);
+  put(buffer, 16, newLast);
+  PUTMAP(env, channel, 1, buffer, status);
   flushCache(env);
   if (status > 0) return;
   last = newLast;
