@@ -1,0 +1,116 @@
+// Whole sessions run in-process on an in-memory disk for the fuzz harnesses: a fuzz input cut into
+// parts (files and console input), a project to run them on, and the checks made afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalog/catmnt.h"
+#include "io/coding.h"
+#include "platform/consoles.h"
+#include "platform/mem_host.h"
+#include "suitefiles.h"
+
+namespace cat::fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+// The input cut at each "@@@@\n" into n parts; parts that are missing are empty, the last part
+// takes the rest.
+inline std::vector<Bytes> parts(const uint8_t* data, size_t size, size_t n) {
+  static const std::string kCut = "@@@@\n";
+  const std::string s(reinterpret_cast<const char*>(data), size);
+  std::vector<Bytes> out;
+  size_t start = 0;
+  while (out.size() + 1 < n) {
+    const size_t at = s.find(kCut, start);
+    if (at == std::string::npos) break;
+    out.emplace_back(s.begin() + static_cast<std::ptrdiff_t>(start), s.begin() + static_cast<std::ptrdiff_t>(at));
+    start = at + kCut.size();
+  }
+  out.emplace_back(s.begin() + static_cast<std::ptrdiff_t>(std::min(start, s.size())), s.end());
+  while (out.size() < n) out.emplace_back();
+  return out;
+}
+
+inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A catalog of n maps named M00, M01, ... with their map files.
+inline Bytes catalogOf(int n) {
+  std::vector<suite::EntrySpec> e;
+  for (int i = 0; i < n; ++i) {
+    std::string name = "M" + std::to_string(i / 10) + std::to_string(i % 10);
+    e.push_back({name, suite::MapSpec{static_cast<int16_t>(1 + i % 18), 3, 4, static_cast<int16_t>(i), 2}});
+  }
+  return suite::directoryFile(e);
+}
+
+struct Project {
+  std::vector<std::pair<std::string, Bytes>> files;  // an empty name list entry is skipped
+  std::string input;
+  bool terminal = false;
+};
+
+// The suite's files of project PROJ.DT with MASTER, an auxiliary file, a catalog of `maps` maps
+// and map files M00, M01, M02 and NEW.
+inline Project standard(int maps) {
+  suite::ProjectSpec spec;
+  spec.master = "MASTER";
+  Project p;
+  p.files = {{"INTRPROC", suite::intrprocFile(spec)}, {"PROJ.IP", suite::stateFile(spec)},
+             {"PROJ.AX", Bytes(512, 0)},               {"MASTER", {}},
+             {"PROJ.DT", catalogOf(maps)},             {"M00", suite::mapFile({2, 0, 0, 5, 1})},
+             {"M01.HD", suite::mapFile({7, 9, 8, 0, 3, 0x0101, 4})},
+             {"m02", suite::mapFile({17})},            {"NEW", suite::mapFile({12, 0, 0, 3, 3})}};
+  return p;
+}
+
+inline void put(Project& p, const std::string& name, Bytes bytes) {
+  for (auto& [n, b] : p.files)
+    if (n == name) {
+      b = std::move(bytes);
+      return;
+    }
+  p.files.emplace_back(name, std::move(bytes));
+}
+
+// Runs the session and returns the host, for the checks made afterwards.
+struct Ran {
+  int code = 0;
+  std::string out, err;
+  Bytes project;
+};
+
+inline Ran run(const Project& p, std::vector<std::string> args = {}) {
+  std::istringstream in(p.input);
+  std::ostringstream out, err;
+  StreamConsole console(in, out, err, p.terminal, p.terminal);
+  MemHost host(console, std::move(args));
+  for (const auto& [name, bytes] : p.files) host.file(name)->bytes = bytes;
+  Ran r;
+  r.code = CATMNT(host);
+  console.flush();
+  r.out = out.str();
+  r.err = err.str();
+  r.project = host.bytes("PROJ.DT");
+  return r;
+}
+
+// A well-formed catalog stays well formed: whole records, and 1 <= L <= the entries they hold.
+inline void expectWellFormed(const Bytes& b) {
+  if (b.size() % 512 != 0 || b.empty()) std::abort();
+  const int last = getWord(&b[30]);
+  if (last < 1 || static_cast<size_t>(last) > b.size() / 32) std::abort();
+}
+
+inline void expectExitStatus(const Ran& r) {
+  if (r.code != 0 && r.code != 1) std::abort();
+  if (r.code == 1 && r.err.find("run-time error") == std::string::npos && r.err.find("another session") == std::string::npos)
+    std::abort();  // exit status 1 always comes with the error report
+}
+
+}  // namespace cat::fuzz
