@@ -260,3 +260,24 @@ TEST(Catsuite, RepairWaitsForNoSessionAndChangesNothingThen) {
 
 }  // namespace
 }  // namespace cat::test
+
+namespace cat::test {
+namespace {
+
+// The scripted demo's transcript: each command shown after the prompt that read it.
+TEST(Demo, TranscriptShowsEachCommandAfterItsPrompt) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSpec{});
+  d.write("ROADS", suite::mapFile({2, 0, 0, 40, 3}));
+  const std::string cmd = "cd " + d.path() + " && bash " SOURCE_DIR "/scripts/transcript " CATMNT_BINARY
+                          " '2 ROADS' 5 ROADS 1 >" + d.at("t");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string menu = "\r\n      1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE  \r\n? ";
+  EXPECT_EQ(str(d.bytes("t")),
+            announce("PROJ.DT", "PROJ") + count(0, "PROJ.DT", false) + menu + "2 ROADS\r\nTYPE IS     2  # OF ITEMS    40 "
+            "# OF SUBJ     3\r\nOK!  MAP ADDED" + count(1, "PROJ.DT", false) + menu + "5\r\nENTER MAP NAME  \r\n? ROADS\r\n" +
+            std::string(count(0, "PROJ.DT", false)).substr(2) + menu + "1\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace cat::test

@@ -5,6 +5,7 @@
 
 #include "text/word.h"
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -168,6 +169,7 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
   const std::string path = resolveDosPath(folder, file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
+  if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error(file + ": cannot be read");
   const suite::Bytes bytes = suite::readFile(path);
   const Directory d = readDirectory(bytes);
   for (const std::string& w : shapeWarnings(d)) out.push_back(file + ": " + w);

@@ -2,6 +2,7 @@
 // reads a catalog without the dialogue.
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "catalog_repair.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
       const std::string path = cat::resolveDosPath(folder, dumpFile);
       if (!std::filesystem::is_regular_file(path)) {
         std::cerr << "catsuite: " << dumpFile << ": no such file\n";
+        return 2;
+      }
+      if (!std::ifstream(path, std::ios::binary)) {
+        std::cerr << "catsuite: " << dumpFile << ": cannot be read\n";
         return 2;
       }
       const auto d = cat::report::readDirectory(cat::suite::readFile(path));
