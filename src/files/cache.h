@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <map>
 
+#include "files/dirindex.h"
 #include "io/iosys.h"
 #include "text/word.h"
 
@@ -24,6 +26,8 @@ struct FilesEnv {
   // Ordered writes: before a record is written, unsynced writes to other records of the file are
   // synced first, so that a power loss cannot keep a later record write and drop an earlier one.
   bool ordered = false;
+  // The name index of each directory channel whose file is held in memory.
+  std::map<Word, DirIndex> indexes{};
 };
 
 // Orders the cache's writes while it lives (a directory operation whose record writes depend on

@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "io/coding.h"
+
 namespace cat {
 
 using namespace fmt;
@@ -15,11 +17,46 @@ using Entry = std::array<Word, kEntryWords>;
 Word hdr(CWords header, int w) { return at(header, w); }
 }  // namespace
 
+namespace {
+
+// The index of a held directory file, brought up to date, when it answers what a scan through
+// the cache would: the cache holds no block of the file that differs from the file.
+DirIndex* indexFor(FilesEnv& env, Word channel) {
+  const std::vector<uint8_t>* image = env.io.held(channel);
+  if (image == nullptr) return nullptr;
+  const BlockCache& k = env.cache;
+  if (k.channel == channel && k.modified == 1 && k.block >= 1) {
+    std::vector<uint8_t> onDisk(512, 0);
+    const size_t off = static_cast<size_t>(k.block - 1) * 512;
+    if (off + 512 <= image->size()) std::copy_n(image->begin() + static_cast<std::ptrdiff_t>(off), 512, onDisk.begin());
+    if (encodeWords(k.data) != onDisk) return nullptr;
+  }
+  DirIndex& index = env.indexes[channel];
+  index.update(*image, env.io.takeChanged(channel));
+  return &index;
+}
+
+}  // namespace
+
 void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot) {
   found = 0;
   freeSlot = 0;
   if (at(name, 1) > 256) UNPKCH(name, 16);
-  if (maps >= 1) {
+  if (DirIndex* index = maps >= 1 ? indexFor(env, channel) : nullptr) {
+    DirIndex::Key key{};
+    for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
+    const int32_t limit = std::min<int32_t>(static_cast<int32_t>(maps) + 1, kMaxLast);
+    const int32_t k = index->find(key, limit);
+    // The cache is left where the scan leaves it: at the entry found, or at the last one read.
+    Entry entry{};
+    Word st = 0;
+    GETMAP(env, channel, k != 0 ? k : limit, entry, st);
+    if (k != 0) {
+      found = static_cast<Word>(k);
+      copyWords(name, entry, kEntryWords);
+      return;
+    }
+  } else if (maps >= 1) {
     Entry entry{};
     const int32_t lastIndex = static_cast<int32_t>(maps) + 1;
     for (int32_t k = 2; k <= lastIndex && k <= kMaxLast; ++k) {
@@ -168,6 +205,7 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
 }
 
 void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status) {
+  env.io.hold(channel);  // a directory file is read once and held for the session
   emptyCache(env);
   Entry head{};
   GETMAP(env, channel, 1, head, status);

@@ -2,6 +2,7 @@
 #include "io/iosys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "io/seqcoding.h"
 #include "io/status.h"
@@ -234,8 +235,24 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   std::copy(data.begin(), data.end(), record.begin());
   HostErr err = HostErr::None;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  const uint64_t end = off + record.size();
+  const bool inHeld = c.holding && end <= kHeldBytes;
+  if (inHeld && end <= c.image.size() &&
+      std::equal(record.begin(), record.end(), c.image.begin() + static_cast<std::ptrdiff_t>(off))) {
+    c.nextRec = rec + 1;  // the file holds these bytes already
+    return st::kOk;
+  }
   c.dirty = true;  // a failed write may still have changed the file
-  if (!c.file->write(off, record.data(), record.size(), err)) return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
+  if (!c.file->write(off, record.data(), record.size(), err)) {
+    c.holding = false;  // what the file holds now is read from it again
+    c.image.clear();
+    return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
+  }
+  if (inHeld) {
+    if (c.image.size() < end) c.image.resize(end, 0);
+    std::copy(record.begin(), record.end(), c.image.begin() + static_cast<std::ptrdiff_t>(off));
+    c.changed.push_back(rec);
+  }
   c.unsynced.insert(rec);
   c.nextRec = rec + 1;
   return st::kOk;
@@ -250,7 +267,15 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
   std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
   HostErr err = HostErr::None;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
-  const int64_t got = c.file->read(off, record.data(), record.size(), err);
+  int64_t got = 0;
+  if (c.holding && off + record.size() <= kHeldBytes) {
+    if (off < c.image.size()) {
+      got = static_cast<int64_t>(std::min<uint64_t>(record.size(), c.image.size() - off));
+      std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(off), got, record.begin());
+    }
+  } else {
+    got = c.file->read(off, record.data(), record.size(), err);
+  }
   if (got < 0) return statusOf(err == HostErr::None ? HostErr::Io : err);
   const size_t n = std::min(static_cast<size_t>(got), dest.size());
   std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n), dest.begin());
@@ -529,6 +554,33 @@ bool IoSystem::unsyncedOtherThan(Word ch, int32_t rec) const {
   if (it == channels_.end()) return false;
   const auto& u = it->second.unsynced;
   return u.size() > 1 || (u.size() == 1 && *u.begin() != rec);
+}
+
+void IoSystem::hold(Word ch) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return;
+  Channel& c = it->second;
+  if (c.holding || !c.file || c.access != Access::Direct || kHeldBytes % static_cast<size_t>(c.recl) != 0) return;
+  std::vector<uint8_t> image(kHeldBytes);
+  HostErr err = HostErr::None;
+  const int64_t got = c.file->read(0, image.data(), image.size(), err);
+  if (got < 0) return;
+  image.resize(static_cast<size_t>(got));
+  image.shrink_to_fit();
+  c.image = std::move(image);
+  c.holding = true;
+  c.changed.clear();
+}
+
+const std::vector<uint8_t>* IoSystem::held(Word ch) const {
+  auto it = channels_.find(ch);
+  return it != channels_.end() && it->second.holding ? &it->second.image : nullptr;
+}
+
+std::vector<int32_t> IoSystem::takeChanged(Word ch) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return {};
+  return std::exchange(it->second.changed, {});
 }
 
 bool IoSystem::lockSession(const std::string& name) {

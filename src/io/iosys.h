@@ -87,6 +87,17 @@ class IoSystem {
   // True when the direct channel holds unsynced writes to a record other than rec.
   bool unsyncedOtherThan(Word ch, int32_t rec) const;
 
+  // Holds a direct channel's file in memory for the rest of the connection (its first kHeldBytes,
+  // all that a directory file can use): reads are served from memory, writes go to the file and
+  // to memory, and a write of a record that the file already holds byte for byte is not made.
+  // The session lock keeps other writers out meanwhile. A file that cannot be read whole is not
+  // held, and a failed write drops the copy (the file is read again from then on).
+  static constexpr size_t kHeldBytes = 2048 * 512;
+  void hold(Word ch);
+  // The held copy of a channel's file, or null; and the records written to it since last asked.
+  const std::vector<uint8_t>* held(Word ch) const;
+  std::vector<int32_t> takeChanged(Word ch);
+
   // Takes the exclusive session lock on an existing file for the rest of the run. False when
   // another session holds it; a file that is missing or cannot be locked at all is not locked.
   bool lockSession(const std::string& name);
@@ -115,6 +126,9 @@ class IoSystem {
     uint64_t bufStart = 0;
     bool dirty = false;            // written since the last sync
     std::set<int32_t> unsynced;    // direct records written since the last sync
+    bool holding = false;          // the file is held in memory
+    std::vector<uint8_t> image;    // its first bytes, up to kHeldBytes
+    std::vector<int32_t> changed;  // held records written since takeChanged
   };
 
   Word implicitConnect(Word ch, bool formatted, bool forRead);

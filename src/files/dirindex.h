@@ -1,0 +1,44 @@
+// An index of a held directory file's entries by the first 8 characters of their names, as FNDMAP
+// compares them, so that finding a map needs neither I/O nor a scan. It follows the records
+// written to the held copy and answers exactly what the scan of entries 2 to n + 1 answers: the
+// first entry with the name, entries that the file does not hold whole reading as zeros.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "text/word.h"
+
+namespace cat {
+
+class DirIndex {
+ public:
+  using Key = std::array<Word, 8>;
+
+  // The key FNDMAP compares for a stored entry (16 words): its first 8 characters unpacked.
+  static Key keyOfEntry(CWords entry);
+
+  // Brings the index up to the held copy: records written since, and records that the file has
+  // grown by. The first call indexes the whole copy.
+  void update(std::span<const uint8_t> image, const std::vector<int32_t>& changed);
+
+  // The first directory index from 2 to limit whose entry has the key, or 0.
+  int32_t find(const Key& key, int32_t limit) const;
+
+ private:
+  void rebuild();
+  void insert(int32_t index);
+  void erase(int32_t index);
+  size_t slotOf(const Key& key) const;
+  void readKey(int32_t e, std::span<const uint8_t> image);
+
+  bool built_ = false;
+  int32_t entries_ = 0;          // entries that lie in whole records of the copy
+  std::vector<Key> keys_;        // key of each entry, by directory index
+  std::vector<int32_t> slots_;   // open addressing: an entry index, 0 empty, -1 removed
+  size_t used_ = 0, removed_ = 0;
+};
+
+}  // namespace cat

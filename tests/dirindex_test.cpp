@@ -1,0 +1,131 @@
+// A directory file held in memory with its name index answers exactly as the scan through the
+// block cache on the disk: the same maps found (the first of repeated names, zero entries past
+// the file's end, damaged entries), the same bytes written, the same messages; and it reads the
+// file once and writes only the records that change.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "files/directory.h"
+#include "fixture.h"
+#include "io/coding.h"
+#include "suitefiles.h"
+
+namespace cat {
+namespace {
+
+using Entry = std::array<Word, 16>;
+
+// A damaged or odd catalog: repeated names, zero and packed-looking entries, names that agree in
+// their first 8 characters, L beyond the file and a partial last record.
+std::vector<uint8_t> randomCatalog(std::mt19937& rng, const std::vector<std::string>& pool) {
+  const int records = std::uniform_int_distribution<int>(0, 5)(rng);
+  std::vector<Word> words(static_cast<size_t>(records) * 256, 0);
+  for (int e = 2; e <= records * 16; ++e) {
+    Word* w = &words[static_cast<size_t>(e - 1) * 16];
+    const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+    if (kind == 0) continue;  // all zero
+    if (kind == 1) {
+      for (int i = 0; i < 16; ++i) w[i] = static_cast<Word>(rng());
+      continue;
+    }
+    std::array<Word, 16> n{};
+    setText(n, pool[rng() % pool.size()]);
+    PACKCH(n, std::span<Word>(w, 5), 10);
+    w[8] = 1;
+    w[9] = static_cast<Word>(rng() % 20);
+  }
+  if (records > 0) words[15] = static_cast<Word>(std::uniform_int_distribution<int>(-2, records * 16 + 20)(rng));
+  auto bytes = encodeWords(words);
+  if (!bytes.empty() && rng() % 3 == 0) bytes.resize(bytes.size() - rng() % 300);  // a partial last record
+  return bytes;
+}
+
+struct Side {
+  explicit Side(const std::vector<uint8_t>& file, bool held) {
+    e.host.file("PROJ.DT")->bytes = file;
+    EXPECT_EQ(e.io.open(2, test::directSpec("PROJ.DT")), 0);
+    if (held) e.io.hold(2);
+  }
+  test::Env e;
+};
+
+TEST(DirIndex, AnswersAsTheScanDoesThroughEveryChange) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> pool{"ROADS", "ROADSIDE1", "ROADSIDE2", "LAKES", "A", "", "WELLS", "roads", "B2"};
+  for (int round = 0; round < 300; ++round) {
+    const auto file = randomCatalog(rng, pool);
+    Side scan(file, false), held(file, true);
+    Word lastA = static_cast<Word>(file.size() >= 32 ? getWord(&file[30]) : 1), mapsA = static_cast<Word>(lastA - 1);
+    Word lastB = lastA, mapsB = mapsA;
+    for (int step = 0; step < 12; ++step) {
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
+      Entry a{}, b{};
+      setText(a, pool[rng() % pool.size()]);
+      if (rng() % 5 == 0) PACKCH(Entry(a), a, 16);  // a packed name
+      b = a;
+      const int op = static_cast<int>(rng() % 4);
+      if (op <= 1) {
+        // The map count of a damaged file need not be its L: any count is asked for.
+        const Word maps = op == 0 ? mapsA : static_cast<Word>(rng() % 90);
+        Word fa = 0, sa = 0, fb = 0, sb = 0;
+        FNDMAP(scan.e.files, maps, a, 2, fa, sa);
+        FNDMAP(held.e.files, maps, b, 2, fb, sb);
+        ASSERT_EQ(fa, fb) << where;
+        ASSERT_EQ(sa, sb) << where;
+        ASSERT_EQ(a, b) << where;
+      } else if (op == 2) {
+        std::array<Word, 256> h{};
+        h[61] = static_cast<Word>(rng() % 20);
+        h[62] = static_cast<Word>(rng() % 50);
+        Word s1 = 0, s2 = 0;
+        ADDMAP(scan.e.files, lastA, mapsA, a, h, 2, s1);
+        ADDMAP(held.e.files, lastB, mapsB, b, h, 2, s2);
+        ASSERT_EQ(s1, s2) << where;
+      } else {
+        Word s1 = 0, s2 = 0;
+        DELMAP(scan.e.files, lastA, mapsA, a, 2, s1);
+        DELMAP(held.e.files, lastB, mapsB, b, 2, s2);
+        ASSERT_EQ(s1, s2) << where;
+      }
+      ASSERT_EQ(lastA, lastB) << where;
+      ASSERT_EQ(mapsA, mapsB) << where;
+      ASSERT_EQ(scan.e.host.bytes("PROJ.DT"), held.e.host.bytes("PROJ.DT")) << where;
+      ASSERT_EQ(scan.e.shown(), held.e.shown()) << where;
+      ASSERT_EQ(held.e.files.cache.block, scan.e.files.cache.block) << where;
+    }
+  }
+}
+
+TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
+  std::vector<suite::EntrySpec> maps;
+  for (int i = 0; i < 100; ++i) maps.push_back({"M" + std::to_string(i), {1}});
+  test::Env e;
+  e.host.file("PROJ.DT")->bytes = suite::directoryFile(maps);
+  ASSERT_EQ(e.io.open(2, test::directSpec("PROJ.DT")), 0);
+  Word first = 0, last = 0, n = 0, st = 0;
+  TREDIR(e.files, first, last, n, 2, {}, st);
+  EXPECT_EQ(e.host.reads, 1);
+  std::array<Word, 256> h{};
+  h[61] = 2;
+  for (int i = 0; i < 20; ++i) {
+    Entry name{}, found{};
+    setText(name, "N" + std::to_string(i));
+    Word f = 0, slot = 0;
+    found = name;
+    FNDMAP(e.files, n, found, 2, f, slot);
+    EXPECT_EQ(f, 0);
+    ADDMAP(e.files, last, n, name, h, 2, st);
+  }
+  EXPECT_EQ(e.host.reads, 1);        // nothing is read again
+  EXPECT_EQ(e.host.writes, 2 * 20);  // each ADD: the entry's record and the header's
+  Entry name{};
+  setText(name, "M50");
+  Word f = 0, slot = 0;
+  FNDMAP(e.files, n, name, 2, f, slot);
+  EXPECT_EQ(f, 52);
+  EXPECT_EQ(e.host.writes, 40);  // finding writes nothing
+}
+
+}  // namespace
+}  // namespace cat
