@@ -111,13 +111,20 @@ TEST(ConsoleRead, FieldErrors) {
   EXPECT_EQ(f.io.readFormatted(5, {L(1)}, {&w}), 6507);
 }
 
-TEST(ConsoleOutput, BufferedUntilARead) {
-  Fixture f("x\n");
-  for (int i = 0; i < 1000; ++i) f.io.writeFormatted(6, {lit(" LINE")}, {});
-  EXPECT_EQ(f.sc.flushes(), 0);
-  Word w = 0;
-  f.io.readFormatted(5, {A(1)}, {&w});
-  EXPECT_EQ(f.sc.flushes(), 1);
+// Output is written before the program waits for input, and not before a read that finds its
+// line there already (a piped script).
+TEST(ConsoleOutput, BufferedUntilAReadWaits) {
+  for (const bool waits : {true, false}) {
+    Fixture f("x\ny\n");
+    f.sc.setInputWaits(waits);
+    for (int i = 0; i < 1000; ++i) f.io.writeFormatted(6, {lit(" LINE")}, {});
+    EXPECT_EQ(f.sc.flushes(), 0);
+    Word w = 0;
+    f.io.readFormatted(5, {A(1)}, {&w});
+    f.io.writeFormatted(6, {lit(" MORE")}, {});
+    f.io.readFormatted(5, {A(1)}, {&w});
+    EXPECT_EQ(f.sc.flushes(), waits ? 2 : 0) << waits;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // DOS names on the host disk: backslashes, case, and names cut to 8.3.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/dosname.h"
@@ -30,6 +33,34 @@ TEST(DosName, ResolvesCaseBackslashesAndCutNames) {
   EXPECT_EQ(resolveDosPath(d.path(), "TwiN"), d.at("TWIN"));  // else the smallest in byte order
   EXPECT_EQ(resolveDosPath(d.path(), "NEW\\FILE"), d.at("NEW/FILE"));
   EXPECT_EQ(resolveDosPath(d.path(), "Fresh.DT"), d.at("Fresh.DT"));
+}
+
+// A folder's listing is kept while the folder is unchanged; a change by another program (a new
+// modification time) or by the program itself is seen at the next lookup.
+TEST(DosName, ListingsFollowTheFolder) {
+  test::TempDir d;
+  d.write("roads", std::string("x"));
+  FolderListings folders;
+  PathKind kind = PathKind::Unknown;
+  EXPECT_EQ(folders.resolve(d.path(), "ROADS", kind), d.path() + "/roads");
+  EXPECT_EQ(kind, PathKind::File);
+  EXPECT_EQ(folders.resolve(d.path(), "LAKES", kind), d.path() + "/LAKES");
+  EXPECT_EQ(kind, PathKind::Missing);
+
+  d.write("Lakes", std::string("x"));  // another program; its time stamp is set apart to be sure
+  struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.path().c_str(), times, 0), 0);
+  EXPECT_EQ(folders.resolve(d.path(), "LAKES", kind), d.path() + "/Lakes");
+
+  d.write("ROADS", std::string("x"));  // the exact name now wins...
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.path().c_str(), times, 0), 0);  // ...even with the old time
+  EXPECT_EQ(folders.resolve(d.path(), "ROADS", kind), d.path() + "/roads");  // not seen: kept
+  folders.changed(d.path() + "/ROADS");
+  EXPECT_EQ(folders.resolve(d.path(), "ROADS", kind), d.path() + "/ROADS");
+  std::filesystem::create_directory(d.at("SUB"));
+  folders.changed(d.at("SUB"));
+  folders.resolve(d.path(), "sub", kind);
+  EXPECT_EQ(kind, PathKind::Other);  // a folder is no file
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     // A fresh index over the whole copy.
     built_ = true;
     entries_ = entries;
+    keys_.reserve(kLastIndex + 1);  // room to grow without moving
     keys_.assign(static_cast<size_t>(entries_) + 1, Key{});
     for (int32_t e = 2; e <= entries_; ++e) readKey(e, image);
     rebuild();

@@ -120,7 +120,9 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
 
   const int dev = deviceOf(name);
   if (dev != 0 && (direct || !formatted)) return st::kDeviceForm;
-  const std::string path = dev != 0 ? asciiUpper(name) : host_.resolve(name);
+  const bool known = lookup_.valid && lookup_.name == name && dev == 0;
+  lookup_.valid = false;
+  const std::string path = dev != 0 ? asciiUpper(name) : known ? lookup_.path : host_.resolve(name);
 
   for (auto& [other, c] : channels_) {
     if (asciiUpper(c.hostPath) != asciiUpper(path) || dev != 0) continue;
@@ -144,7 +146,7 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
     return st::kOk;
   }
 
-  const bool exists = host_.isFile(path);
+  const bool exists = known ? lookup_.file : host_.isFile(path);
   bool create = false, exclusive = false;
   switch (spec.status) {
     case OpenStatus::Old:
@@ -174,6 +176,7 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
 }
 
 Word IoSystem::closeChannel(Word ch, Disposition disp) {
+  lookup_.valid = false;
   auto it = channels_.find(ch);
   if (it == channels_.end()) return st::kOk;
   Channel& c = it->second;
@@ -196,9 +199,10 @@ bool IoSystem::exists(const std::string& name) {
   const std::string n = trimRight(name);
   if (n.empty()) return false;
   const std::string path = host_.resolve(n);
+  lookup_ = {n, path, host_.isFile(path), true};
   for (const auto& [ch, c] : channels_)
     if (asciiUpper(c.name) == asciiUpper(n) || (c.dev == Dev::None && asciiUpper(c.hostPath) == asciiUpper(path))) return true;
-  if (host_.isFile(path)) return true;
+  if (lookup_.file) return true;
   return deviceOf(n) != 0;
 }
 
@@ -208,6 +212,7 @@ Word IoSystem::rewind(Word ch) {
   if (it == channels_.end()) return st::kOk;
   Channel& c = it->second;
   if (c.dev == Dev::Con) return st::kRewindCon;
+  c.aheadRec = 0;
   c.pos = 0;
   c.nextRec = 1;
   c.eof = false;
@@ -243,6 +248,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
     return st::kOk;
   }
   c.dirty = true;  // a failed write may still have changed the file
+  c.aheadRec = 0;
   if (!c.file->write(off, record.data(), record.size(), err)) {
     c.holding = false;  // what the file holds now is read from it again
     c.image.clear();
@@ -272,6 +278,19 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
     if (off < c.image.size()) {
       got = static_cast<int64_t>(std::min<uint64_t>(record.size(), c.image.size() - off));
       std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(off), got, record.begin());
+    }
+  } else if (c.aheadRec == rec) {
+    got = static_cast<int64_t>(c.ahead.size());
+    std::copy(c.ahead.begin(), c.ahead.end(), record.begin());
+    c.aheadRec = 0;
+  } else if (c.recl <= 256) {
+    std::vector<uint8_t> two(2 * record.size(), 0);
+    const int64_t both = c.file->read(off, two.data(), two.size(), err);
+    got = both < 0 ? both : std::min<int64_t>(both, c.recl);
+    if (got > 0) std::copy_n(two.begin(), got, record.begin());
+    if (both > c.recl) {
+      c.aheadRec = rec + 1;
+      c.ahead.assign(two.begin() + c.recl, two.begin() + both);
     }
   } else {
     got = c.file->read(off, record.data(), record.size(), err);
@@ -546,6 +565,7 @@ void IoSystem::syncAll() {
 }
 
 void IoSystem::syncBeforeWait() {
+  lookup_.valid = false;  // what the folder holds may change while the program waits
   if (!con_.io().inputReady()) syncAll();
 }
 
@@ -561,12 +581,20 @@ void IoSystem::hold(Word ch) {
   if (it == channels_.end()) return;
   Channel& c = it->second;
   if (c.holding || !c.file || c.access != Access::Direct || kHeldBytes % static_cast<size_t>(c.recl) != 0) return;
-  std::vector<uint8_t> image(kHeldBytes);
+  // Read in pieces, so that only what the file holds takes memory; room for the rest is kept,
+  // so that the copy grows without being moved.
+  std::vector<uint8_t> image;
+  image.reserve(kHeldBytes);
+  constexpr size_t kPiece = 64 * 1024;
   HostErr err = HostErr::None;
-  const int64_t got = c.file->read(0, image.data(), image.size(), err);
-  if (got < 0) return;
-  image.resize(static_cast<size_t>(got));
-  image.shrink_to_fit();
+  while (image.size() < kHeldBytes) {
+    const size_t at = image.size();
+    image.resize(at + kPiece);
+    const int64_t got = c.file->read(at, image.data() + at, kPiece, err);
+    if (got < 0) return;
+    image.resize(at + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < kPiece) break;
+  }
   c.image = std::move(image);
   c.holding = true;
   c.changed.clear();

@@ -129,6 +129,11 @@ class IoSystem {
     bool holding = false;          // the file is held in memory
     std::vector<uint8_t> image;    // its first bytes, up to kHeldBytes
     std::vector<int32_t> changed;  // held records written since takeChanged
+    // Files of records of 256 bytes or less (map files): the record after the last one read,
+    // read with it, so that a map header's second record comes with its first; dropped by any
+    // write.
+    int32_t aheadRec = 0;
+    std::vector<uint8_t> ahead;
   };
 
   Word implicitConnect(Word ch, bool formatted, bool forRead);
@@ -147,6 +152,12 @@ class IoSystem {
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
   std::unique_ptr<HostLock> lock_;
+  // The last existence test, for the open of the same name that follows it at once.
+  struct Lookup {
+    std::string name, path;
+    bool file = false;
+    bool valid = false;
+  } lookup_;
 };
 
 }  // namespace cat

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dosname.h"
@@ -46,8 +47,11 @@ class PosixFile final : public HostFile {
     return static_cast<int64_t>(got);
   }
   bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
-    struct stat st{};
-    const bool sized = ::fstat(fd_, &st) == 0;
+    if (size_ < 0) {  // the size is learnt once; the session lock keeps other writers out
+      struct stat st{};
+      if (::fstat(fd_, &st) == 0) size_ = st.st_size;
+    }
+    const int64_t before = size_;
     size_t done = 0;
     while (done < n) {
       const ssize_t w = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
@@ -56,16 +60,18 @@ class PosixFile final : public HostFile {
         err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
         if (err == HostErr::Access) err = HostErr::ReadOnly;
         // A write cut short by a full disk leaves no part-record beyond the file's old end.
-        if (sized && done > 0 && offset + done > static_cast<uint64_t>(st.st_size)) {
-          if (::ftruncate(fd_, st.st_size) != 0) err = HostErr::Io;
+        if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
+          if (::ftruncate(fd_, before) != 0) err = HostErr::Io;
         }
         return false;
       }
       done += static_cast<size_t>(w);
     }
+    if (size_ >= 0) size_ = std::max<int64_t>(size_, static_cast<int64_t>(offset + n));
     return true;
   }
   bool truncate(uint64_t length, HostErr& err) override {
+    size_ = -1;
     if (::ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
     err = hostErrFromErrno(errno);
     return false;
@@ -83,6 +89,7 @@ class PosixFile final : public HostFile {
 
  private:
   int fd_;
+  int64_t size_ = -1;  // the file's size when known
 };
 
 // An flock() lock: it belongs to the open file description, so closing another descriptor of
@@ -98,18 +105,28 @@ class PosixLock final : public HostLock {
 
 }  // namespace
 
-std::string PosixHost::resolve(const std::string& dosName) { return resolveDosPath(workdir_, dosName); }
+std::string PosixHost::resolve(const std::string& dosName) {
+  lastPath_ = folders_.resolve(workdir_, dosName, lastKind_);
+  return lastPath_;
+}
 
 bool PosixHost::isFile(const std::string& path) {
+  if (path == lastPath_ && lastKind_ != PathKind::Unknown) {
+    const bool file = lastKind_ == PathKind::File;
+    lastKind_ = PathKind::Unknown;  // told once, right after the lookup
+    return file;
+  }
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                           HostErr& err) {
+  lastKind_ = PathKind::Unknown;
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    err = HostErr::NotFound;  // a folder is no file of ours
+  // A folder is no file of ours; opening one for writing fails by itself.
+  if (mode == OpenMode::ReadOnly && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    err = HostErr::NotFound;
     return nullptr;
   }
   int flags = mode == OpenMode::ReadWrite ? O_RDWR : mode == OpenMode::ReadOnly ? O_RDONLY : O_WRONLY;
@@ -120,12 +137,17 @@ std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode
     err = hostErrFromErrno(errno);
     return nullptr;
   }
+  if (create) folders_.changed(path);
   err = HostErr::None;
   return std::make_unique<PosixFile>(fd);
 }
 
 HostErr PosixHost::remove(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return HostErr::None;
+  lastKind_ = PathKind::Unknown;
+  if (::unlink(path.c_str()) == 0) {
+    folders_.changed(path);
+    return HostErr::None;
+  }
   return hostErrFromErrno(errno);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosname.h"
 #include "platform/host.h"
 
 namespace cat {
@@ -26,6 +27,10 @@ class PosixHost final : public Host {
   std::string workdir_;
   std::vector<std::string> args_;
   ConsoleIo& console_;
+  FolderListings folders_;
+  // What the last resolve learnt of its path from the listing, for the isFile that follows it.
+  std::string lastPath_;
+  PathKind lastKind_ = PathKind::Unknown;
 };
 
 HostErr hostErrFromErrno(int e);

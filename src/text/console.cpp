@@ -38,7 +38,9 @@ Word Console::readLine(std::string& data) {
   ConsoleMarks& m = in();
   if (m.linePending && !m.promptPending) io_.writeOut("\r\n");
   m.promptPending = false;
-  io_.flush();
+  // What was written must be seen before the program waits; input that is there already is
+  // read without a flush, so a piped script's output goes out in large writes.
+  if (!io_.inputReady()) io_.flush();
   std::string line;
   const bool got = io_.readLine(line, 4096);
   m.linePending = false;
@@ -53,7 +55,7 @@ Word Console::readLine(std::string& data) {
 }
 
 bool Console::rawLine(std::string& line, size_t keep) {
-  io_.flush();
+  if (!io_.inputReady()) io_.flush();
   return io_.readLine(line, keep);
 }
 
