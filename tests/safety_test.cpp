@@ -76,7 +76,7 @@ TEST(SessionLock, HeldFromStartUpToTheEnd) {
       return c.readLine(line, keep);
     }
     bool inputReady() override { return true; }
-    void writeOut(const std::string& b) override { c.writeOut(b); }
+    void writeOut(std::string_view b) override { c.writeOut(b); }
     void writeErr(const std::string& b) override { c.writeErr(b); }
     void flush() override { c.flush(); }
     bool inIsTerminal() const override { return false; }

@@ -1,6 +1,7 @@
 // catsuite: writes the files that the suite's other programs leave in a working directory, and
 // reads a catalog without the dialogue.
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -88,6 +89,28 @@ int main(int argc, char** argv) {
   auto* checkCmd = app.add_subcommand("check", "report what in a catalog disagrees with the working directory");
   checkCmd->add_option("file", checkFile, "directory file")->required();
 
+  // maps: many map files at once
+  std::string mapsPrefix;
+  int mapsCount = 0, mapsWidth = 7;
+  bool mapsLower = false;
+  cat::suite::MapSpec many{2, 0, 0, 5, 1};
+  auto* mapsCmd = app.add_subcommand("maps", "write COUNT map files named PREFIX and a number (N0000000, N0000001, ...)");
+  mapsCmd->add_option("prefix", mapsPrefix, "the names' first letters")->required();
+  mapsCmd->add_option("count", mapsCount, "how many")->required()->check(CLI::Range(0, 1000000));
+  mapsCmd->add_option("--width", mapsWidth, "digits of the number")->capture_default_str()->check(CLI::Range(1, 9));
+  mapsCmd->add_flag("--lower", mapsLower, "store the files under lower-case names (as from a DOS disk)");
+  mapsCmd->add_option("--type", many.type, "map type")->capture_default_str();
+  mapsCmd->add_option("--items", many.items, "items")->capture_default_str();
+  mapsCmd->add_option("--subj", many.subj, "subjects")->capture_default_str();
+
+  // catalog: a directory file with many maps
+  std::string catalogFile, catalogPrefix = "M";
+  int catalogCount = 0;
+  auto* catalogCmd = app.add_subcommand("catalog", "write a directory file holding COUNT maps named PREFIX and a number, as ADD enters them");
+  catalogCmd->add_option("file", catalogFile, "directory file")->required();
+  catalogCmd->add_option("count", catalogCount, "how many maps (at most 32766)")->required()->check(CLI::Range(0, 32766));
+  catalogCmd->add_option("--prefix", catalogPrefix, "the names' first letters (M00000, M00001, ...)")->capture_default_str();
+
   // repair
   std::string repairFile;
   bool dryRun = false;
@@ -141,6 +164,23 @@ int main(int argc, char** argv) {
       const auto findings = cat::report::check(folder, checkFile);
       for (const auto& f : findings) std::cout << f << "\n";
       return findings.empty() ? 0 : 1;
+    } else if (*mapsCmd) {
+      const cat::suite::Bytes bytes = cat::suite::mapFile(many);
+      for (int i = 0; i < mapsCount; ++i) {
+        std::string n = std::to_string(i);
+        n = mapsPrefix + std::string(n.size() < static_cast<size_t>(mapsWidth) ? mapsWidth - n.size() : 0, '0') + n;
+        if (mapsLower)
+          for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        cat::suite::writeFile(pathIn(folder, n), bytes);
+      }
+    } else if (*catalogCmd) {
+      std::vector<cat::suite::EntrySpec> e;
+      for (int i = 0; i < catalogCount; ++i) {
+        const std::string n = std::to_string(i);
+        e.push_back({catalogPrefix + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n,
+                     cat::suite::MapSpec{static_cast<int16_t>(1 + i % 18), 0, 0, static_cast<int16_t>(i % 1000), 3}});
+      }
+      cat::suite::writeFile(pathIn(folder, catalogFile), cat::suite::directoryFile(e));
     } else if (*repairCmd) {
       return cat::report::repair(folder, repairFile, dryRun, std::cout, std::cerr);
     }

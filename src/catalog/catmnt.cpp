@@ -10,10 +10,8 @@ using namespace fmt;
 
 namespace {
 
-[[noreturn]] void finish(Run& run) {
-  run.status = run.io.close(run.table.masterCh, Disposition::Keep);
-  throw ProgramExit{0};
-}
+// FINISH: the MASTER directory file is closed; the program's normal end follows.
+void finish(Run& run) { run.status = run.io.close(run.table.masterCh, Disposition::Keep); }
 
 void menuLoop(Run& run) {
   IoSystem& io = run.io;
@@ -23,24 +21,25 @@ void menuLoop(Run& run) {
   run.last = static_cast<Word>(run.counts.maps + 1);
   GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
   for (;;) {
-    std::vector<Word> name(25);
+    std::array<Word, 25> name{};
     for (size_t i = 0; i < 25; ++i) name[i] = lowByte(run.paths.project[i]);
-    io.writeFormatted(kConsole, {nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)},
-                      {run.counts.maps, CWords(name)});
+    static const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
+    static const Layout kMenu{lit("      "), lit(" 1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE "), noEnd};
+    io.writeFormatted(kConsole, kCount, {run.counts.maps, CWords(name)});
     run.convPos = 1;
     if (emptyText(run.choiceWord)) {
-      io.writeFormatted(kConsole, {lit("      "), lit(" 1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE "), noEnd}, {});
+      io.writeFormatted(kConsole, kMenu, {});
       CLRBUF(run.line.text, 80);
       Word last = 0;
       READIN(run.in, run.line.text, run.line.len, run.line.pos, last);
       const Word rs = run.in.lastStatus;
       // No more input (or an input file read past its end, or one that cannot be read): the
       // session ends as FINISH ends it.
-      if (rs == -1 || rs == 6405) finish(run);
+      if (rs == -1 || rs == 6405) return finish(run);
       if (rs > 0 && rs != 6407) {
         io.writeFormatted(kConsole, {lit(" *READIN*  ERROR"), I(5), lit(" READING FROM CHANNEL "), I(5)},
                           {rs, run.in.conIn});
-        finish(run);
+        return finish(run);
       }
       GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
     }
@@ -48,7 +47,7 @@ void menuLoop(Run& run) {
     run.choiceWord[0] = 0;
     if (run.choice < 1 || run.choice > 6) continue;
     switch (run.choice) {
-      case 1: finish(run);
+      case 1: return finish(run);
       case 3: cmdFind(run); break;
       case 4: cmdList(run); break;
       case 5: cmdDelete(run); break;

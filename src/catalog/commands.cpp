@@ -64,9 +64,8 @@ void cmdAdd(Run& run) {
   run.status = io.close(kMapCh, Disposition::Keep);
 
   const Word type = header[61];
-  if (type < 6 || (type >= 10 && type <= 12))
-    io.writeFormatted(kConsole, {lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)},
-                      {type, header[62], header[66]});
+  static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
+  if (type < 6 || (type >= 10 && type <= 12)) io.writeFormatted(kConsole, kItems, {type, header[62], header[66]});
   if (type >= 6 && type <= 9)
     io.writeFormatted(kConsole,
                       {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
@@ -78,7 +77,8 @@ void cmdAdd(Run& run) {
     return done();
   }
   ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, run.status);
-  if (run.status == 0) io.writeFormatted(kConsole, {lit(" OK!  MAP ADDED")}, {});
+  static const Layout kAdded{lit(" OK!  MAP ADDED")};
+  if (run.status == 0) io.writeFormatted(kConsole, kAdded, {});
   done();
 }
 
@@ -93,13 +93,13 @@ void cmdFind(Run& run) {
   }
   Word found = 0, freeSlot = 0;
   FNDMAP(run.files, run.counts.maps, e, kProject, found, freeSlot);
-  if (found == 0) io.writeFormatted(kConsole, {lit(" MAP NOT FOUND")}, {});
+  static const Layout kNotFound{lit(" MAP NOT FOUND")};
+  if (found == 0) io.writeFormatted(kConsole, kNotFound, {});
   run.choiceWord[0] = 0;
   if (found == 0) return;
   // The last field is a word that nothing sets: it always shows 0.
-  io.writeFormatted(kConsole,
-                    {lit(" "), A(2).times(8), lit(" TYPE"), I(5), lit(" SUBJs"), I(5), lit(" ITEMS"), I(5), I(5)},
-                    {CWords(e).subspan(0, 8), e[9], e[11], e[12], 0});
+  static const Layout kFound{lit(" "), A(2).times(8), lit(" TYPE"), I(5), lit(" SUBJs"), I(5), lit(" ITEMS"), I(5), I(5)};
+  io.writeFormatted(kConsole, kFound, {CWords(e).subspan(0, 8), e[9], e[11], e[12], 0});
 }
 
 void cmdList(Run& run) {
@@ -118,7 +118,8 @@ void cmdList(Run& run) {
       if (w == 0) w = 0x2020;
       else if (w < 256) w = wrap16(w + 0x2000);
     }
-    io.writeFormatted(kConsole, {lit(" "), A(2).times(8), I(3), X(3), I(3), I(5).times(6)},
+    static const Layout kRow{lit(" "), A(2).times(8), I(3), X(3), I(3), I(5).times(6)};
+    io.writeFormatted(kConsole, kRow,
                       {CWords(e).subspan(0, 8), bits[0], bits[1], e[9], e[11], e[12], e[13], e[14], e[15]});
   }
 }

@@ -12,9 +12,8 @@ using namespace fmt;
 namespace {
 
 void message(FilesEnv& env, const char* routine, bool writing, Word status, Word rec, Word channel) {
-  const std::string head = std::string(" *") + routine + "*  ERROR";
   env.io.writeFormatted(env.conOut,
-                        {lit(head), I(5), lit(writing ? " WRITING RECORD" : " READING RECORD"), I(5),
+                        {lit(" *"), lit(routine), lit("*  ERROR"), I(5), lit(writing ? " WRITING RECORD" : " READING RECORD"), I(5),
                          lit(writing ? " TO CHANNEL " : " FROM CHANNEL "), I(5)},
                         {status, rec, channel});
 }

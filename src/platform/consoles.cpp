@@ -68,7 +68,7 @@ bool FdConsole::inputReady() {
   return r > 0;  // data, the end of the input, or an error: a read returns at once
 }
 
-void FdConsole::writeOut(const std::string& bytes) {
+void FdConsole::writeOut(std::string_view bytes) {
   out_ += bytes;
   if (out_.size() >= kOutLimit) flush();
 }

@@ -18,7 +18,7 @@ class FdConsole final : public ConsoleIo {
   ~FdConsole() override;
   bool readLine(std::string& line, size_t keep) override;
   bool inputReady() override;
-  void writeOut(const std::string& bytes) override;
+  void writeOut(std::string_view bytes) override;
   void writeErr(const std::string& bytes) override;
   void flush() override;
   bool inIsTerminal() const override { return inTty_; }
@@ -44,7 +44,7 @@ class StreamConsole final : public ConsoleIo {
   // All input is there from the start, unless the test says that each line is waited for.
   bool inputReady() override { return !waits_; }
   void setInputWaits(bool waits) { waits_ = waits; }
-  void writeOut(const std::string& bytes) override { buf_ += bytes; }
+  void writeOut(std::string_view bytes) override { buf_ += bytes; }
   void writeErr(const std::string& bytes) override;
   void flush() override;
   bool inIsTerminal() const override { return inTty_; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cat {
@@ -42,7 +43,7 @@ class ConsoleIo {
   virtual bool readLine(std::string& line, size_t keep) = 0;
   // True when the next readLine would not wait: a line (or the end of the input) is already there.
   virtual bool inputReady() = 0;
-  virtual void writeOut(const std::string& bytes) = 0;  // buffered
+  virtual void writeOut(std::string_view bytes) = 0;  // buffered
   virtual void writeErr(const std::string& bytes) = 0;  // flushes standard output first
   virtual void flush() = 0;
   virtual bool inIsTerminal() const = 0;

@@ -6,13 +6,13 @@ namespace cat {
 Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
 
 void Console::writeRecord(const std::string& record, bool prompt) {
-  const std::string rec = record.empty() ? std::string(" ") : record;
+  const std::string_view rec = record.empty() ? std::string_view(" ") : std::string_view(record);
   ConsoleMarks& m = out();
   if (m.promptPending) {
     io_.writeOut(rec);
   } else {
     const char cc = rec[0];
-    std::string before;
+    std::string_view before;
     if (m.linePending) {
       switch (cc) {
         case '0': before = "\r\n\r\n"; break;
@@ -28,7 +28,8 @@ void Console::writeRecord(const std::string& record, bool prompt) {
         default: break;
       }
     }
-    io_.writeOut(before + rec.substr(1));
+    io_.writeOut(before);
+    io_.writeOut(rec.substr(1));
   }
   m.linePending = true;
   m.promptPending = prompt;

@@ -1,39 +1,59 @@
 // Building formatted records and filling destinations from a line.
 #include "text/layout.h"
 
-#include <deque>
+#include <algorithm>
 
 namespace cat::fmt {
 
 namespace {
 
-// One value for one field.
-struct Atom {
-  bool isString = false;
-  Word w = 0;
-  std::string s;
-};
-
-std::deque<Atom> atomsOf(const std::vector<Val>& values) {
-  std::deque<Atom> q;
-  for (const Val& v : values) {
-    switch (v.kind) {
-      case Val::Num: q.push_back(Atom{false, v.num, {}}); break;
-      case Val::Wds:
-        for (Word w : v.words) q.push_back(Atom{false, w, {}});
-        break;
-      case Val::Str: q.push_back(Atom{true, 0, v.str}); break;
+// The values as one run of field values: numbers, the words of word arrays, strings.
+class Values {
+ public:
+  explicit Values(const std::vector<Val>& v) : v_(v) {}
+  bool more() {
+    while (i_ < v_.size() && v_[i_].kind == Val::Wds && w_ >= v_[i_].words.size()) {
+      ++i_;
+      w_ = 0;
     }
+    return i_ < v_.size();
   }
-  return q;
-}
+  // The next value; a string's text in str.
+  bool next(Word& w, std::string_view& str) {
+    const Val& v = v_[i_];
+    if (v.kind == Val::Wds) {
+      w = v.words[w_++];
+      return false;
+    }
+    ++i_;
+    w = v.num;
+    str = v.str;
+    return v.kind == Val::Str;
+  }
+
+ private:
+  const std::vector<Val>& v_;
+  size_t i_ = 0, w_ = 0;
+};
 
 class Record {
  public:
   void text(std::string_view s) {
-    if (col_ > out_.size()) out_.append(col_ - out_.size(), ' ');
-    out_.replace(col_, std::min(s.size(), out_.size() - col_), s);
+    if (col_ == out_.size()) {
+      out_.append(s);  // the usual case: text after text
+    } else {
+      if (col_ > out_.size()) out_.append(col_ - out_.size(), ' ');
+      out_.replace(col_, std::min(s.size(), out_.size() - col_), s);
+    }
     col_ += s.size();
+  }
+  void blanks(size_t n) {
+    static const std::string_view kBlanks = "                                                                ";
+    while (n > 0) {
+      const size_t k = std::min(n, kBlanks.size());
+      text(kBlanks.substr(0, k));
+      n -= k;
+    }
   }
   void skip(int n) { col_ += static_cast<size_t>(n > 0 ? n : 0); }
   std::string take() {
@@ -48,24 +68,43 @@ class Record {
   size_t col_ = 0;
 };
 
-std::string intField(Word v, int w) {
-  std::string s = std::to_string(static_cast<int>(v));
+void intField(Record& rec, Word v, int w) {
+  char buf[8];
+  int n = 0;
+  int x = v < 0 ? -static_cast<int>(v) : v;
+  do {
+    buf[7 - n++] = static_cast<char>('0' + x % 10);
+    x /= 10;
+  } while (x > 0);
+  if (v < 0) buf[7 - n++] = '-';
   const size_t width = static_cast<size_t>(w > 0 ? w : 0);
-  if (s.size() > width) return std::string(width, '*');
-  return std::string(width - s.size(), ' ') + s;
+  if (static_cast<size_t>(n) > width) {
+    for (size_t i = 0; i < width; ++i) rec.text("*");
+    return;
+  }
+  rec.blanks(width - static_cast<size_t>(n));
+  rec.text(std::string_view(buf + 8 - n, static_cast<size_t>(n)));
 }
 
-std::string chrField(const Atom& a, int w) {
-  const size_t width = static_cast<size_t>(w > 0 ? w : 0);
-  if (a.isString) {
-    if (width >= a.s.size()) return std::string(width - a.s.size(), ' ') + a.s;
-    return a.s.substr(0, width);
+void chrField(Record& rec, bool isString, Word w, std::string_view s, int width) {
+  const size_t wd = static_cast<size_t>(width > 0 ? width : 0);
+  if (isString) {
+    if (wd >= s.size()) {
+      rec.blanks(wd - s.size());
+      rec.text(s);
+    } else {
+      rec.text(s.substr(0, wd));
+    }
+    return;
   }
-  const char lo = static_cast<char>(lowByte(a.w));
-  const char hi = static_cast<char>(highByte(a.w));
-  if (width == 0) return "";
-  if (width == 1) return std::string(1, lo);
-  return std::string(width - 2, ' ') + lo + hi;
+  const char pair[2] = {static_cast<char>(lowByte(w)), static_cast<char>(highByte(w))};
+  if (wd == 0) return;
+  if (wd == 1) {
+    rec.text(std::string_view(pair, 1));
+    return;
+  }
+  rec.blanks(wd - 2);
+  rec.text(std::string_view(pair, 2));
 }
 
 bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Item::Log; }
@@ -74,13 +113,13 @@ bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Ite
 
 Built build(const Layout& layout, const std::vector<Val>& values) {
   Built b;
-  std::deque<Atom> q = atomsOf(values);
+  Values q(values);
   Record rec;
   bool stopped = false;
   for (const Item& it : layout) {
     if (stopped) break;
     for (int r = 0; r < std::max(1, it.repeat) && !stopped; ++r) {
-      if (isField(it.kind) && q.empty()) {
+      if (isField(it.kind) && !q.more()) {
         stopped = true;
         break;
       }
@@ -88,21 +127,28 @@ Built build(const Layout& layout, const std::vector<Val>& values) {
         case Item::Lit: rec.text(it.text); break;
         case Item::Skip: rec.skip(it.width); break;
         case Item::Int: {
-          const Atom a = q.front();
-          q.pop_front();
-          rec.text(a.isString ? std::string(static_cast<size_t>(std::max(it.width, 0)), '*') : intField(a.w, it.width));
+          Word w = 0;
+          std::string_view s;
+          if (q.next(w, s)) {
+            for (int i = 0; i < std::max(it.width, 0); ++i) rec.text("*");
+          } else {
+            intField(rec, w, it.width);
+          }
           break;
         }
-        case Item::Chr:
+        case Item::Chr: {
+          Word w = 0;
+          std::string_view s;
+          const bool isString = q.next(w, s);
+          chrField(rec, isString, w, s, it.width);
+          break;
+        }
         case Item::Log: {
-          const Atom a = q.front();
-          q.pop_front();
-          if (it.kind == Item::Chr) {
-            rec.text(chrField(a, it.width));
-          } else {
-            const size_t w = static_cast<size_t>(std::max(it.width, 1));
-            rec.text(std::string(w - 1, ' ') + (a.w != 0 ? "T" : "F"));
-          }
+          Word w = 0;
+          std::string_view s;
+          q.next(w, s);
+          rec.blanks(static_cast<size_t>(std::max(it.width, 1)) - 1);
+          rec.text(w != 0 ? "T" : "F");
           break;
         }
         case Item::Break: b.records.push_back(rec.take()); break;

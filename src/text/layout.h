@@ -15,7 +15,7 @@ namespace cat::fmt {
 struct Item {
   enum Kind { Lit, Skip, Int, Chr, Log, Break, NoEnd } kind;
   int width = 0;
-  std::string text;
+  std::string_view text;  // a literal's text: a string literal, which lives for the whole run
   int repeat = 1;
   // r such fields in a row.
   Item times(int r) const {
@@ -26,7 +26,7 @@ struct Item {
 };
 
 // The items, named as they read in a layout: lit(" TYPE IS"), I(5), A(1).times(25), X(3), nl, eol.
-inline Item lit(std::string s) { return Item{Item::Lit, 0, std::move(s)}; }
+inline Item lit(std::string_view s) { return Item{Item::Lit, 0, s}; }
 inline Item X(int n) { return Item{Item::Skip, n, {}}; }
 inline Item I(int w) { return Item{Item::Int, w, {}}; }
 inline Item A(int w) { return Item{Item::Chr, w, {}}; }

@@ -1,0 +1,34 @@
+/* The DELETE floor for the first map: the directory read once, the entries moved down in
+ * memory, and the same record writes and syncs as the ordered delete: each record written with
+ * its moves (its last entry still the old one) and again complete, a sync before the next
+ * record, the header last. */
+#include "floor.h"
+
+int main(void) {
+  readInput();
+  Dir d;
+  loadDir(&d, kProject);
+  announce(0);
+  countAndMenu(d.last - 1, 0);
+  const int last = d.last;
+  const size_t lastRec = (size_t)(last - 1) / 16 + 1;
+  for (size_t r = 1; r <= lastRec; ++r) {
+    const int first = r == 1 ? 2 : (int)(r - 1) * 16 + 1;
+    const int end = (int)r * 16 < last ? (int)r * 16 : last;
+    for (int e = first; e < end; ++e) memcpy(d.bytes + (size_t)(e - 1) * 32, d.bytes + (size_t)e * 32, 32);
+    if (r > 1) fdatasync(d.fd);
+    writeRecord(&d, r);
+    if (end < last) { /* the record's last entry takes the next record's first */
+      memcpy(d.bytes + (size_t)(end - 1) * 32, d.bytes + (size_t)end * 32, 32);
+      writeRecord(&d, r);
+    }
+  }
+  putWord(d.bytes + 30, last - 1);
+  fdatasync(d.fd);
+  writeRecord(&d, 1);
+  fdatasync(d.fd);
+  countAndMenu(last - 2, 1);
+  emits("\r\n");
+  flushOut();
+  return 0;
+}
