@@ -23,8 +23,11 @@ Word writeBack(FilesEnv& env, Word channel) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
-  const auto bytes = encodeWords(env.cache.data);
-  return env.io.writeDirect(channel, env.cache.block, bytes);
+  std::array<uint8_t, 512> bytes{};
+  encodeWordsInto(env.cache.data, bytes);
+  const Word s = env.io.writeDirect(channel, env.cache.block, bytes);
+  env.cache.onDisk = s == 0 && channel == env.cache.channel;
+  return s;
 }
 
 // Loads block b of channel c. Returns the status; `writing` tells which message a failure got.
@@ -61,6 +64,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   }
   if (s == -1) bytes.fill(0);  // a record beyond the end of the file holds zeros
   decodeWords(bytes, k.data);
+  k.onDisk = s == 0;
   return s;
 }
 
@@ -85,11 +89,13 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   const size_t off = offsetOf(index);
   for (int i = 0; i < kEntryWords; ++i) env.cache.data[off + static_cast<size_t>(i)] = at(entry, i + 1);
   env.cache.modified = 1;
+  env.cache.onDisk = false;
 }
 
 void emptyCache(FilesEnv& env) {
   env.cache.channel = -1;
   env.cache.modified = -1;
+  env.cache.onDisk = false;
 }
 
 void flushCache(FilesEnv& env) {
@@ -100,13 +106,15 @@ void flushCache(FilesEnv& env) {
 void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
   status = 0;
   if (rec >= 1) {
+    // The buffer's bytes, so that a record cut short by the end of the file leaves the rest
+    // as it was.
     std::array<Word, 128> words{};
     copyWords(words, buffer, 128);
-    auto bytes = encodeWords(words);
+    std::array<uint8_t, 256> bytes{};
+    encodeWordsInto(words, bytes);
     status = env.io.readDirect(channel, rec, bytes);
-    std::array<Word, 128> back{};
-    decodeWords(bytes, back);
-    copyWords(buffer, back, 128);
+    decodeWords(bytes, words);
+    copyWords(buffer, words, 128);
   }
   if (status > 0 || rec < 1) {
     env.io.writeFormatted(env.conOut,

@@ -17,6 +17,9 @@ struct BlockCache {
   Word block = 0;    // record held; 0: none
   Word modified = 0; // 1: the data differ from the record on disk
   std::array<Word, 256> data{};
+  // Inside knowledge, no field of the cache's own: the data are known to be what the record on
+  // disk holds (just read or written back, nothing stored since).
+  bool onDisk = false;
 };
 
 struct FilesEnv {

@@ -25,11 +25,12 @@ DirIndex* indexFor(FilesEnv& env, Word channel) {
   const std::vector<uint8_t>* image = env.io.held(channel);
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
-  if (k.channel == channel && k.modified == 1 && k.block >= 1) {
-    std::vector<uint8_t> onDisk(512, 0);
+  if (k.channel == channel && k.modified == 1 && k.block >= 1 && !k.onDisk) {
+    std::array<uint8_t, 512> onDisk{}, held{};
     const size_t off = static_cast<size_t>(k.block - 1) * 512;
     if (off + 512 <= image->size()) std::copy_n(image->begin() + static_cast<std::ptrdiff_t>(off), 512, onDisk.begin());
-    if (encodeWords(k.data) != onDisk) return nullptr;
+    encodeWordsInto(k.data, held);
+    if (held != onDisk) return nullptr;
   }
   DirIndex& index = env.indexes[channel];
   index.update(*image, env.io.takeChanged(channel));

@@ -21,12 +21,14 @@ uint64_t hashOf(const DirIndex::Key& k) {
 }
 }  // namespace
 
-DirIndex::Key DirIndex::keyOfEntry(CWords entry) {
-  std::array<Word, 16> copy{};
-  copyWords(copy, entry, 16);
-  UNPKCH(copy, 16);
+DirIndex::Key DirIndex::keyOfEntry(const uint8_t* entry) {
   Key k{};
-  std::copy_n(copy.begin(), 8, k.begin());
+  for (size_t i = 0; i < 4; ++i) {
+    const uint16_t m = static_cast<uint16_t>(mag16(getWord(entry + 2 * i)));
+    k[2 * i] = static_cast<Word>(m & 0xFF);
+    k[2 * i + 1] = static_cast<Word>(m >> 8);
+  }
+  if (getWord(entry) < 0) k[0] = wrap16(-static_cast<int32_t>(k[0]));
   return k;
 }
 
@@ -62,10 +64,17 @@ void DirIndex::rebuild() {
   for (int32_t e = 2; e <= entries_; ++e) insert(e);
 }
 
-void DirIndex::readKey(int32_t e, std::span<const uint8_t> image) {
-  std::array<Word, 16> entry{};
-  decodeWords(image.subspan(static_cast<size_t>(e - 1) * 32, 32), entry);
-  keys_[static_cast<size_t>(e)] = keyOfEntry(entry);
+bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) {
+  const uint8_t* p = image.data() + static_cast<size_t>(e - 1) * 32;
+  uint64_t raw = 0;
+  for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
+  if (inTable) {
+    if (raw_[static_cast<size_t>(e)] == raw) return false;
+    erase(e);  // under its old key
+  }
+  raw_[static_cast<size_t>(e)] = raw;
+  keys_[static_cast<size_t>(e)] = keyOfEntry(p);
+  return true;
 }
 
 void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>& changed) {
@@ -76,26 +85,28 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     built_ = true;
     entries_ = entries;
     keys_.reserve(kLastIndex + 1);  // room to grow without moving
+    raw_.reserve(kLastIndex + 1);
     keys_.assign(static_cast<size_t>(entries_) + 1, Key{});
-    for (int32_t e = 2; e <= entries_; ++e) readKey(e, image);
+    raw_.assign(static_cast<size_t>(entries_) + 1, 0);
+    for (int32_t e = 2; e <= entries_; ++e) readKey(e, image, false);
     rebuild();
     return;
   }
-  // The entries of the records written, and of the records that the file has grown by.
-  std::vector<int32_t> recs(changed);
-  std::sort(recs.begin(), recs.end());
-  recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
+  // The entries of the records written whose names changed, and those of the records that the
+  // file has grown by.
   std::vector<int32_t> touched;
-  auto entriesOf = [&](int32_t r, int32_t upTo, auto&& f) {
-    for (int32_t e = std::max(2, (r - 1) * kPerRecord + 1); e <= std::min(r * kPerRecord, upTo); ++e) f(e);
-  };
-  for (int32_t r : recs) entriesOf(r, entries_, [&](int32_t e) { erase(e); });
   const int32_t was = entries_;
   entries_ = entries;
   keys_.resize(static_cast<size_t>(entries_) + 1, Key{});
-  for (int32_t r : recs) entriesOf(r, was, [&](int32_t e) { touched.push_back(e); });
-  for (int32_t e = std::max(2, was + 1); e <= entries_; ++e) touched.push_back(e);
-  for (int32_t e : touched) readKey(e, image);
+  raw_.resize(static_cast<size_t>(entries_) + 1, 0);
+  for (int32_t r : changed) {
+    for (int32_t e = std::max(2, (r - 1) * kPerRecord + 1); e <= std::min(r * kPerRecord, was); ++e)
+      if (readKey(e, image, true)) touched.push_back(e);
+  }
+  for (int32_t e = std::max(2, was + 1); e <= entries_; ++e) {
+    readKey(e, image, false);
+    touched.push_back(e);
+  }
   if ((used_ + removed_ + touched.size()) * 2 > slots_.size()) {
     rebuild();
   } else {

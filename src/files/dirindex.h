@@ -17,8 +17,9 @@ class DirIndex {
  public:
   using Key = std::array<Word, 8>;
 
-  // The key FNDMAP compares for a stored entry (16 words): its first 8 characters unpacked.
-  static Key keyOfEntry(CWords entry);
+  // The key FNDMAP compares for a stored entry: its first 8 characters unpacked (UNPKCH of its
+  // first 4 words, which are the entry's first 8 bytes).
+  static Key keyOfEntry(const uint8_t* entry);
 
   // Brings the index up to the held copy: records written since, and records that the file has
   // grown by. The first call indexes the whole copy.
@@ -32,11 +33,14 @@ class DirIndex {
   void insert(int32_t index);
   void erase(int32_t index);
   size_t slotOf(const Key& key) const;
-  void readKey(int32_t e, std::span<const uint8_t> image);
+  // Reads entry e's key from the copy. False when its first 8 bytes are as they were; an entry
+  // in the table is taken out under its old key first.
+  bool readKey(int32_t e, std::span<const uint8_t> image, bool inTable);
 
   bool built_ = false;
   int32_t entries_ = 0;          // entries that lie in whole records of the copy
   std::vector<Key> keys_;        // key of each entry, by directory index
+  std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, to see which ones changed
   std::vector<int32_t> slots_;   // open addressing: an entry index, 0 empty, -1 removed
   size_t used_ = 0, removed_ = 0;
 };

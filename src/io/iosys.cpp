@@ -125,7 +125,7 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
   const std::string path = dev != 0 ? asciiUpper(name) : known ? lookup_.path : host_.resolve(name);
 
   for (auto& [other, c] : channels_) {
-    if (asciiUpper(c.hostPath) != asciiUpper(path) || dev != 0) continue;
+    if (dev != 0 || !sameIgnoringCase(c.hostPath, path)) continue;
     if (other != ch) return st::kConnectedElsewhere;
     const bool same = c.access == spec.access && c.formatted == formatted && (!direct || c.recl == spec.recl);
     return same ? st::kOk : st::kReconnect;
@@ -201,7 +201,7 @@ bool IoSystem::exists(const std::string& name) {
   const std::string path = host_.resolve(n);
   lookup_ = {n, path, host_.isFile(path), true};
   for (const auto& [ch, c] : channels_)
-    if (asciiUpper(c.name) == asciiUpper(n) || (c.dev == Dev::None && asciiUpper(c.hostPath) == asciiUpper(path))) return true;
+    if (sameIgnoringCase(c.name, n) || (c.dev == Dev::None && sameIgnoringCase(c.hostPath, path))) return true;
   if (lookup_.file) return true;
   return deviceOf(n) != 0;
 }
@@ -270,16 +270,18 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
   if (c.access != Access::Direct) return st::kRecOnSeq;
   if (rec <= 0) return st::kRecNumber;
   if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  if (c.holding && off + static_cast<uint64_t>(c.recl) <= kHeldBytes) {
+    // From the held copy: what the record holds, up to the destinations' length.
+    const size_t have = off < c.image.size() ? static_cast<size_t>(std::min<uint64_t>(c.recl, c.image.size() - off)) : 0;
+    std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(off), std::min(have, dest.size()), dest.begin());
+    c.nextRec = rec + 1;
+    return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
+  }
   std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
   HostErr err = HostErr::None;
-  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   int64_t got = 0;
-  if (c.holding && off + record.size() <= kHeldBytes) {
-    if (off < c.image.size()) {
-      got = static_cast<int64_t>(std::min<uint64_t>(record.size(), c.image.size() - off));
-      std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(off), got, record.begin());
-    }
-  } else if (c.aheadRec == rec) {
+  if (c.aheadRec == rec) {
     got = static_cast<int64_t>(c.ahead.size());
     std::copy(c.ahead.begin(), c.ahead.end(), record.begin());
     c.aheadRec = 0;

@@ -24,18 +24,16 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
     env.io.writeFormatted(env.conOut, {lit(" *READIN*  END OF INPUT FILE ENCOUNTERED")}, {});
     return;
   }
-  for (Word* w : dests) {
-    Word c = static_cast<Word>(lowByte(*w));
+  const size_t count = dests.size();
+  Word* text = line.data();  // the destinations are words 1 to count of the line
+  for (size_t i = 0; i < count; ++i) {
+    Word c = static_cast<Word>(lowByte(text[i]));
     if (c >= 97 && c <= 122) c = static_cast<Word>(c - 32);
-    *w = c;
+    text[i] = c;
   }
-  int blanks = 0;
-  for (int i = static_cast<int>(dests.size()); i >= 1; --i) {
-    if (*dests[static_cast<size_t>(i - 1)] != 32) break;
-    *dests[static_cast<size_t>(i - 1)] = 0;
-    ++blanks;
-  }
-  last = static_cast<Word>(static_cast<int>(dests.size()) - blanks);
+  size_t kept = count;
+  while (kept > 0 && text[kept - 1] == 32) text[--kept] = 0;
+  last = static_cast<Word>(kept);
   position = 1;
 }
 

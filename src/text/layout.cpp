@@ -58,10 +58,12 @@ class Record {
   void skip(int n) { col_ += static_cast<size_t>(n > 0 ? n : 0); }
   std::string take() {
     std::string r = std::move(out_);
-    out_.clear();
+    out_ = std::string();
+    out_.reserve(80);
     col_ = 0;
     return r;
   }
+  Record() { out_.reserve(80); }
 
  private:
   std::string out_;
@@ -239,6 +241,13 @@ Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>&
   Cursor c(data);
   size_t d = 0;
   for (const Item& it : layout) {
+    if (it.kind == Item::Chr && it.width <= 1) {  // one character a field, as a typed line is read
+      for (int r = 0; r < std::max(1, it.repeat); ++r) {
+        if (d >= dests.size()) return 0;
+        *dests[d++] = makeWord(c.done() ? uint8_t{' '} : static_cast<uint8_t>(c.next()), ' ');
+      }
+      continue;
+    }
     for (int r = 0; r < std::max(1, it.repeat); ++r) {
       if (isField(it.kind) && d >= dests.size()) return 0;
       switch (it.kind) {

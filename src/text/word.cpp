@@ -1,14 +1,22 @@
 // Word text and packing routines.
 #include "text/word.h"
 
+#include <algorithm>
+
 namespace cat {
 
 void copyWords(Words dst, CWords src, int32_t n) {
-  for (int32_t i = 1; i <= n; ++i) put(dst, i, at(src, i));
+  const size_t m = std::min(static_cast<size_t>(std::max(n, 0)), dst.size());
+  const size_t from = std::min(m, src.size());
+  Word* d = dst.data();
+  const Word* s = src.data();
+  for (size_t i = 0; i < from; ++i) d[i] = s[i];  // word by word, first to last
+  for (size_t i = from; i < m; ++i) d[i] = 0;
 }
 
 void CLRBUF(Words buf, Word n) {
-  for (int32_t i = 1; i <= n; ++i) put(buf, i, 0);
+  const size_t m = std::min(static_cast<size_t>(std::max<int32_t>(n, 0)), buf.size());
+  std::fill_n(buf.data(), m, Word{0});
 }
 
 // Odd counts: the last pair takes its high byte from the word after the n-th, read as 0
@@ -74,6 +82,20 @@ std::string asciiUpper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
+}
+
+}  // namespace cat
+
+namespace cat {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
 }
 
 }  // namespace cat
