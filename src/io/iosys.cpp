@@ -418,15 +418,20 @@ Word IoSystem::readTextLine(Channel& c, std::string& data) {
 }
 
 Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests) {
-  // One line per record of the layout.
-  std::vector<fmt::Layout> parts(1);
-  for (const fmt::Item& it : layout) {
-    if (it.kind == fmt::Item::Break) {
-      for (int r = 0; r < std::max(1, it.repeat); ++r) parts.emplace_back();
-    } else {
-      parts.back().push_back(it);
+  // One line per record of the layout (a layout without record breaks is read as it is).
+  std::vector<fmt::Layout> split;
+  const bool breaks = std::any_of(layout.begin(), layout.end(), [](const fmt::Item& it) { return it.kind == fmt::Item::Break; });
+  if (breaks) {
+    split.emplace_back();
+    for (const fmt::Item& it : layout) {
+      if (it.kind == fmt::Item::Break) {
+        for (int r = 0; r < std::max(1, it.repeat); ++r) split.emplace_back();
+      } else {
+        split.back().push_back(it);
+      }
     }
   }
+  const std::span<const fmt::Layout> parts = breaks ? std::span<const fmt::Layout>(split) : std::span<const fmt::Layout>(&layout, 1);
   Channel* c = nullptr;
   if (!isConsoleChannel(ch)) {
     if (Word s = implicitConnect(ch, true, true); s != 0) return s;
@@ -447,10 +452,16 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
       if (it.kind == fmt::Item::Int || it.kind == fmt::Item::Chr || it.kind == fmt::Item::Log)
         fields += static_cast<size_t>(std::max(1, it.repeat));
     const size_t take = std::min(fields, dests.size() - used);
-    std::vector<Word*> sub(dests.begin() + static_cast<std::ptrdiff_t>(used),
-                           dests.begin() + static_cast<std::ptrdiff_t>(used + take));
+    Word f = 0;
+    if (used == 0 && take == dests.size()) {
+      f = fmt::fill(part, data, dests);
+    } else {
+      const std::vector<Word*> sub(dests.begin() + static_cast<std::ptrdiff_t>(used),
+                                   dests.begin() + static_cast<std::ptrdiff_t>(used + take));
+      f = fmt::fill(part, data, sub);
+    }
     used += take;
-    if (const Word f = fmt::fill(part, data, sub); f != 0) return f;
+    if (f != 0) return f;
     if (used >= dests.size()) break;
   }
   return st::kOk;

@@ -47,6 +47,15 @@ class Record {
     }
     col_ += s.size();
   }
+  // One character: the usual case of a character field.
+  void put(char c) {
+    if (col_ == out_.size()) {
+      out_.push_back(c);
+      ++col_;
+    } else {
+      text(std::string_view(&c, 1));
+    }
+  }
   void blanks(size_t n) {
     static const std::string_view kBlanks = "                                                                ";
     while (n > 0) {
@@ -84,7 +93,7 @@ void intField(Record& rec, Word v, int w) {
     for (size_t i = 0; i < width; ++i) rec.text("*");
     return;
   }
-  rec.blanks(width - static_cast<size_t>(n));
+  for (size_t i = static_cast<size_t>(n); i < width; ++i) rec.put(' ');
   rec.text(std::string_view(buf + 8 - n, static_cast<size_t>(n)));
 }
 
@@ -99,14 +108,10 @@ void chrField(Record& rec, bool isString, Word w, std::string_view s, int width)
     }
     return;
   }
-  const char pair[2] = {static_cast<char>(lowByte(w)), static_cast<char>(highByte(w))};
   if (wd == 0) return;
-  if (wd == 1) {
-    rec.text(std::string_view(pair, 1));
-    return;
-  }
-  rec.blanks(wd - 2);
-  rec.text(std::string_view(pair, 2));
+  if (wd > 2) rec.blanks(wd - 2);
+  rec.put(static_cast<char>(lowByte(w)));
+  if (wd >= 2) rec.put(static_cast<char>(highByte(w)));
 }
 
 bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Item::Log; }
