@@ -124,7 +124,10 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   Word f = 0, slot = 0;
   FNDMAP(e.files, n, name, 2, f, slot);
   EXPECT_EQ(f, 52);
-  EXPECT_EQ(e.host.writes, 40);  // finding writes nothing
+  Entry entry{};
+  for (int32_t k = 2; k <= n + 1; ++k) GETMAP(e.files, 2, k, entry, st);  // as LIST reads them
+  EXPECT_EQ(e.host.writes, 40);  // finding and listing write nothing
+  EXPECT_EQ(e.host.reads, 1);
 }
 
 }  // namespace
