@@ -9,7 +9,7 @@
 #include "io/iosys.h"
 #include "platform/consoles.h"
 #include "platform/mem_host.h"
-#include "text/input.h"
+#include "input/input.h"
 
 namespace cat::test {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "fixture.h"
-#include "text/input.h"
+#include "input/input.h"
 
 namespace cat {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "fixture.h"
-#include "text/names.h"
+#include "input/names.h"
 
 namespace cat {
 namespace {

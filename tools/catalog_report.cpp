@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "text/word.h"
 #include <filesystem>
 #include <fstream>
 #include <map>

@@ -6,6 +6,7 @@
 
 #include "io/seqcoding.h"
 #include "io/status.h"
+#include "platform/dosname.h"
 
 namespace cat {
 

@@ -8,10 +8,26 @@
 #include <filesystem>
 #include <vector>
 
-#include "text/word.h"
 
 namespace cat {
 namespace fs = std::filesystem;
+
+std::string asciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+namespace {
+unsigned char up(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+}  // namespace
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (up(a[i]) != up(b[i])) return false;
+  return true;
+}
 
 std::string cut83(const std::string& component) {
   if (component == "." || component == "..") return component;
@@ -26,7 +42,6 @@ std::string cut83(const std::string& component) {
 
 namespace {
 // Byte order of the upper-cased forms (a to z upper-cased, as DOS compares names).
-unsigned char up(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 int foldedCmp(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i)

@@ -11,6 +11,11 @@
 
 namespace cat {
 
+// a to z upper-cased, as DOS compares names.
+std::string asciiUpper(std::string s);
+// Equal with a to z upper-cased.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // The 8.3 form of one path component: the part before the last full stop cut to 8 characters,
 // the extension cut to 3. Returns the component unchanged when it already fits.
 std::string cut83(const std::string& component);

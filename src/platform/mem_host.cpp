@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "text/word.h"
+#include "platform/dosname.h"
 #include <cstring>
 
 namespace cat {

@@ -8,8 +8,8 @@
 
 #include "files/cache.h"
 #include "io/iosys.h"
-#include "text/input.h"
-#include "text/names.h"
+#include "input/input.h"
+#include "input/names.h"
 #include "text/word.h"
 
 namespace cat {

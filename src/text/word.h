@@ -45,7 +45,5 @@ bool MATCHW(CWords text, std::string_view bytes, Word n, Word& status);
 void setText(Words dst, std::string_view s);            // word text, rest zero
 std::string textOf(CWords src);                          // low bytes up to the first 0 word
 std::string packedBytes(CWords src, size_t nbytes);      // packed text as bytes in text order
-std::string asciiUpper(std::string s);                   // a to z upper-cased, as DOS compares names
-bool sameIgnoringCase(std::string_view a, std::string_view b);  // equal with a to z upper-cased
 
 }  // namespace cat

@@ -1,5 +1,5 @@
 // Name extraction.
-#include "text/names.h"
+#include "input/names.h"
 
 namespace cat {
 

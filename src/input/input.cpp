@@ -1,5 +1,5 @@
 // Line and word input routines.
-#include "text/input.h"
+#include "input/input.h"
 
 #include <algorithm>
 
