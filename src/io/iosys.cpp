@@ -521,7 +521,7 @@ void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
       }
       rec += rest.substr(0, free);
       built.records.push_back(rec);
-      rec = " ";
+      rec.assign(1, ' ');
       rest = rest.substr(free);
     }
   }
