@@ -1,13 +1,10 @@
 // catmnt: maintains the project catalog of the working directory.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "catalog/catmnt.h"
-#include "platform/consoles.h"
-#include "platform/posix_host.h"
+#include "platform/system_host.h"
 
 namespace {
 const char* const kUsage =
@@ -21,7 +18,7 @@ const char* const kUsage =
 }
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = cat::commandLine(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -30,8 +27,8 @@ int main(int argc, char** argv) {
     std::puts("catmnt " CATMNT_VERSION);
     return 0;
   }
-  cat::FdConsole console;
-  cat::PosixHost host(".", std::move(args), console);
+  cat::SystemConsole console;
+  cat::SystemHost host(".", std::move(args), console);
   const int code = cat::CATMNT(host);
   console.flush();
   return code;

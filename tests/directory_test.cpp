@@ -8,7 +8,7 @@
 #include "io/coding.h"
 #include "platform/consoles.h"
 #include "fixture.h"
-#include "platform/posix_host.h"
+#include "platform/system_host.h"
 #include "session.h"
 
 namespace cat {
@@ -38,7 +38,7 @@ struct Disk {
   std::istringstream in;
   std::ostringstream out, err;
   StreamConsole sc;
-  PosixHost host;
+  SystemHost host;
   Console con;
   IoSystem io;
   FilesEnv files;

@@ -1,26 +1,32 @@
 // Session test helpers.
 #include "session.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <random>
 #include <stdexcept>
 
 #include "catalog/catmnt.h"
 #include "platform/consoles.h"
-#include "platform/posix_host.h"
+#include "platform/system_host.h"
 
 namespace cat::test {
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "catmnt-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
+  static std::mt19937_64 rng(std::random_device{}());
+  for (int tries = 0; tries < 100; ++tries) {
+    const fs::path p = fs::temp_directory_path() / ("catmnt-" + std::to_string(rng() % 1000000000000ull));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -44,7 +50,7 @@ Result run(const TempDir& dir, const std::string& input, std::vector<std::string
   std::istringstream in(input);
   std::ostringstream out, err;
   StreamConsole console(in, out, err);
-  PosixHost host(dir.path(), std::move(args), console);
+  SystemHost host(dir.path(), std::move(args), console);
   Result r;
   r.code = CATMNT(host);
   console.flush();

@@ -8,7 +8,7 @@
 #include "files/directory.h"
 #include "platform/consoles.h"
 #include "platform/dosname.h"
-#include "platform/posix_host.h"
+#include "platform/system_host.h"
 
 namespace cat::report {
 
@@ -42,7 +42,7 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
   std::istringstream noInput;
   std::ostringstream messages;
   StreamConsole console(noInput, messages, err);
-  PosixHost host(folder, {}, console);
+  SystemHost host(folder, {}, console);
   Console con(console);
   IoSystem io(host, con);
   FilesEnv env{io, 6, {}};

@@ -10,6 +10,7 @@
 
 namespace cat {
 
+#ifndef _WIN32
 // Standard input, output and error of the process. Output is kept in a buffer and written with
 // one system call per flush (or when the buffer grows large).
 class FdConsole final : public ConsoleIo {
@@ -34,6 +35,7 @@ class FdConsole final : public ConsoleIo {
   bool outTty_;
   int outWrites_ = 0;
 };
+#endif
 
 // Injected streams; the terminal flags are given by the caller.
 class StreamConsole final : public ConsoleIo {

@@ -1,9 +1,6 @@
 // DOS name resolution on the host disk.
 #include "platform/dosname.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -61,41 +58,38 @@ int64_t FolderListings::Listing::find(const std::string& want) const {
   return -1;
 }
 
+void FolderListings::Listing::build(std::vector<std::pair<std::string, uint8_t>> names) {
+  std::sort(names.begin(), names.end());
+  pool.clear();
+  start.clear();
+  kind.clear();
+  for (const auto& [n, k] : names) {
+    start.push_back(static_cast<uint32_t>(pool.size()));
+    pool += n;
+    pool.push_back('\0');
+    kind.push_back(k);
+  }
+  folded.resize(start.size());
+  for (uint32_t i = 0; i < folded.size(); ++i) folded[i] = i;
+  std::stable_sort(folded.begin(), folded.end(), [this](uint32_t x, uint32_t y) { return foldedCmp(name(x), name(y)) < 0; });
+}
+
 const FolderListings::Listing* FolderListings::listing(const std::string& folder) {
-  struct stat st{};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  int64_t stamp = 0;
+  if (!folderStamp(folder, stamp)) {
     folders_.erase(folder);
     return nullptr;
   }
   auto it = folders_.find(folder);
-  if (it != folders_.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-      it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-    return &it->second;
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) {
+  if (it != folders_.end() && it->second.stamp == stamp) return &it->second;
+  std::vector<std::pair<std::string, uint8_t>> names;
+  if (!listFolder(folder, names)) {
     folders_.erase(folder);
     return nullptr;
   }
-  std::vector<std::pair<std::string, unsigned char>> names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.emplace_back(n, e->d_type);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
   Listing l;
-  l.mtime = st.st_mtim;
-  for (const auto& [n, t] : names) {
-    l.start.push_back(static_cast<uint32_t>(l.pool.size()));
-    l.pool += n;
-    l.pool.push_back('\0');
-    l.type.push_back(t);
-  }
-  names = {};
-  l.folded.resize(l.start.size());
-  for (uint32_t i = 0; i < l.folded.size(); ++i) l.folded[i] = i;
-  std::stable_sort(l.folded.begin(), l.folded.end(),
-                   [&l](uint32_t a, uint32_t b) { return foldedCmp(l.name(a), l.name(b)) < 0; });
+  l.stamp = stamp;
+  l.build(std::move(names));
   return &(folders_[folder] = std::move(l));
 }
 
@@ -123,12 +117,12 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     }
     const Listing* l = listing(cur.string());
     std::string hit;
-    unsigned char type = DT_UNKNOWN;
+    uint8_t kindOf = kUnknown;
     auto look = [&](const std::string& want) {
       const int64_t i = l == nullptr ? -1 : l->find(want);
       if (i < 0) return false;
       hit = std::string(l->name(static_cast<uint32_t>(i)));
-      type = l->type[static_cast<size_t>(i)];
+      kindOf = l->kind[static_cast<size_t>(i)];
       return true;
     };
     if (!look(part)) {
@@ -141,7 +135,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kind = PathKind::Missing;
     } else {
       cur /= hit;
-      kind = type == DT_REG ? PathKind::File : type == DT_DIR ? PathKind::Other : PathKind::Unknown;
+      kind = kindOf == kFile ? PathKind::File : kindOf == kOther ? PathKind::Other : PathKind::Unknown;
     }
   }
   return cur.string();

@@ -2,7 +2,6 @@
 // and names that DOS would have cut to 8.3 found under their cut form.
 #pragma once
 
-#include <ctime>
 #include <map>
 #include <string>
 #include <cstdint>
@@ -37,17 +36,25 @@ class FolderListings {
   void changed(const std::string& path);
 
  private:
+  // What a listing tells of a name.
+  static constexpr uint8_t kUnknown = 0, kFile = 1, kOther = 2;
+  // The host's part: a stamp of the folder's last change (its modification time), false when
+  // it is no folder; and its names with what they are, false when it cannot be read.
+  static bool folderStamp(const std::string& folder, int64_t& stamp);
+  static bool listFolder(const std::string& folder, std::vector<std::pair<std::string, uint8_t>>& names);
+
   // A folder's names in one buffer, in byte order, and again in the order of their upper-cased
   // forms (ties in byte order), so that both lookups are binary searches.
   struct Listing {
-    struct timespec mtime{};
+    int64_t stamp = 0;
     std::string pool;               // the names, each followed by a NUL
     std::vector<uint32_t> start;    // where each name begins, in byte order of the names
-    std::vector<uint8_t> type;      // dirent type of each, in the same order
+    std::vector<uint8_t> kind;      // what each is, in the same order
     std::vector<uint32_t> folded;   // indexes into start, in upper-cased order
     std::string_view name(uint32_t i) const { return std::string_view(pool.data() + start[i]); }
     // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
     int64_t find(const std::string& want) const;
+    void build(std::vector<std::pair<std::string, uint8_t>> names);
   };
   const Listing* listing(const std::string& folder);
   std::map<std::string, Listing> folders_;

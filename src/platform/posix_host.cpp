@@ -1,6 +1,7 @@
 // The host layer on the real disk.
 #include "platform/posix_host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -168,5 +169,30 @@ std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err)
 }
 
 uint32_t PosixHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()); }
+
+}  // namespace cat
+
+namespace cat {
+
+bool FolderListings::folderStamp(const std::string& folder, int64_t& stamp) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool FolderListings::listFolder(const std::string& folder, std::vector<std::pair<std::string, uint8_t>>& names) {
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    names.emplace_back(n, e->d_type == DT_REG ? kFile : e->d_type == DT_DIR ? kOther : kUnknown);
+  }
+  ::closedir(d);
+  return true;
+}
+
+std::vector<std::string> commandLine(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 
 }  // namespace cat
