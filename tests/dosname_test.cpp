@@ -1,8 +1,10 @@
 // DOS names on the host disk: backslashes, case, and names cut to 8.3.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -24,17 +26,20 @@ TEST(DosName, ResolvesCaseBackslashesAndCutNames) {
   std::filesystem::create_directory(d.at("Maps"));
   d.write("Maps/roads.hd", std::string("x"));
   d.write("ROADSIDE", std::string("x"));
+  EXPECT_EQ(resolveDosPath(d.path(), "MAPS\\ROADS.HD"), d.at("Maps/roads.hd"));
+  EXPECT_EQ(resolveDosPath(d.path(), "ROADSIDE12"), d.at("ROADSIDE"));
+#ifndef _WIN32  // names that differ only in case are one file on Windows
   d.write("Twin", std::string("x"));
   d.write("TWIN", std::string("x"));
   d.write("twin", std::string("x"));
-  EXPECT_EQ(resolveDosPath(d.path(), "MAPS\\ROADS.HD"), d.at("Maps/roads.hd"));
-  EXPECT_EQ(resolveDosPath(d.path(), "ROADSIDE12"), d.at("ROADSIDE"));
   EXPECT_EQ(resolveDosPath(d.path(), "twin"), d.at("twin"));  // an exact match wins
   EXPECT_EQ(resolveDosPath(d.path(), "TwiN"), d.at("TWIN"));  // else the smallest in byte order
+#endif
   EXPECT_EQ(resolveDosPath(d.path(), "NEW\\FILE"), d.at("NEW/FILE"));
   EXPECT_EQ(resolveDosPath(d.path(), "Fresh.DT"), d.at("Fresh.DT"));
 }
 
+#ifndef _WIN32
 // A folder's listing is kept while the folder is unchanged; a change by another program (a new
 // modification time) or by the program itself is seen at the next lookup.
 TEST(DosName, ListingsFollowTheFolder) {
@@ -62,6 +67,7 @@ TEST(DosName, ListingsFollowTheFolder) {
   folders.resolve(d.path(), "sub", kind);
   EXPECT_EQ(kind, PathKind::Other);  // a folder is no file
 }
+#endif
 
 }  // namespace
 }  // namespace cat

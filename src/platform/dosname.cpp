@@ -138,7 +138,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kind = kindOf == kFile ? PathKind::File : kindOf == kOther ? PathKind::Other : PathKind::Unknown;
     }
   }
-  return cur.string();
+  return cur.generic_string();
 }
 
 std::string resolveDosPath(const std::string& root, const std::string& name) {

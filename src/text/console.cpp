@@ -48,7 +48,8 @@ Word Console::readLine(std::string& data) {
   if (!got) return -1;
   size_t end = line.find_first_of("\r\n");
   if (end == std::string::npos) end = line.size();
-  data = line.substr(0, end);
+  line.resize(end);
+  data.swap(line);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
   if (!data.empty() && data.back() == '\x1a' && end == data.size()) return -1;
   if (io_.inIsTerminal() && end > 131) return 6407;

@@ -18,6 +18,13 @@ class Values {
     }
     return i_ < v_.size();
   }
+  // The words of a word array still to come at this place (none when the next value is no
+  // word array), for a run of character fields.
+  CWords wordsHere() {
+    if (!more() || v_[i_].kind != Val::Wds) return {};
+    return v_[i_].words.subspan(w_);
+  }
+  void skipWords(size_t n) { w_ += n; }
   // The next value; a string's text in str.
   bool next(Word& w, std::string_view& str) {
     const Val& v = v_[i_];
@@ -65,10 +72,22 @@ class Record {
     }
   }
   void skip(int n) { col_ += static_cast<size_t>(n > 0 ? n : 0); }
+  // Character fields of width 1 or 2 taking the words in turn, appended at once.
+  bool words(CWords w, int width) {
+    if (col_ != out_.size()) return false;
+    const size_t at = out_.size();
+    out_.resize(at + w.size() * static_cast<size_t>(width));
+    char* p = out_.data() + at;
+    for (Word x : w) {
+      *p++ = static_cast<char>(lowByte(x));
+      if (width == 2) *p++ = static_cast<char>(highByte(x));
+    }
+    col_ = out_.size();
+    return true;
+  }
   std::string take() {
     std::string r = std::move(out_);
     out_ = std::string();
-    out_.reserve(80);
     col_ = 0;
     return r;
   }
@@ -125,7 +144,17 @@ Built build(const Layout& layout, const std::vector<Val>& values) {
   bool stopped = false;
   for (const Item& it : layout) {
     if (stopped) break;
-    for (int r = 0; r < std::max(1, it.repeat) && !stopped; ++r) {
+    int r = 0;
+    if (it.kind == Item::Chr && (it.width == 1 || it.width == 2)) {
+      // A run of character fields over a word array: all that the array still holds at once.
+      const CWords w = q.wordsHere();
+      const size_t n = std::min(w.size(), static_cast<size_t>(std::max(1, it.repeat)));
+      if (n > 0 && rec.words(w.first(n), it.width)) {
+        q.skipWords(n);
+        r = static_cast<int>(n);
+      }
+    }
+    for (; r < std::max(1, it.repeat) && !stopped; ++r) {
       if (isField(it.kind) && !q.more()) {
         stopped = true;
         break;
