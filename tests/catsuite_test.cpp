@@ -60,6 +60,20 @@ TEST(Report, DumpFormats) {
   EXPECT_NE(report::toTable(dir).find("ROADS"), std::string::npos);
 }
 
+// Names with bytes above 127, as MS-DOS showed them: decoded from code page 437 in every form,
+// and in JSON also the stored bytes.
+TEST(Report, NamesDecodedFromCodePage437) {
+  auto bytes = suite::directoryFile({{"STRA\xE1" "E", {1}}, {"X\\x81", {1}}, {"X\x81", {1}}});
+  const auto dir = report::readDirectory(bytes);
+  const auto j = nlohmann::json::parse(report::toJson(dir, "P.DT"));
+  EXPECT_EQ(j["maps"][0]["name"], "STRAßE");
+  EXPECT_EQ(j["maps"][0]["nameBytes"], "53545241E14500000000000000000000");
+  EXPECT_EQ(j["maps"][1]["name"], "X\\x81");  // a real backslash stays apart from
+  EXPECT_EQ(j["maps"][2]["name"], "Xü");       // the byte 81
+  EXPECT_NE(report::toCsv(dir).find("2,STRAßE,"), std::string::npos);
+  EXPECT_NE(report::toTable(dir).find("    2  STRAßE           "), std::string::npos);
+}
+
 TEST(Report, CheckFindsEachKindOfProblem) {
   TempDir d;
   auto bytes = suite::directoryFile({{"ROADS", {2, 0, 0, 40, 3}},

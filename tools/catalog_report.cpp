@@ -25,16 +25,44 @@ int word(const suite::Bytes& b, size_t offset) {
 
 std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::min<size_t>(8, s.size()))); }
 
+// A name as MS-DOS showed it: each byte decoded from code page 437 into UTF-8 (control codes as
+// their glyphs too), so that every stored name reads as itself and no two names alike.
 std::string printable(const std::string& s) {
+  static const char* const kLow[32] = {"",   "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+                                       "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+  static const char* const kHigh[128] = {
+      "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ", "ô", "ö", "ò",
+      "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½",
+      "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴",
+      "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫",
+      "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ",
+      "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0"};
   std::string out;
   for (unsigned char c : s) {
     if (c >= 32 && c < 127) {
       out.push_back(static_cast<char>(c));
+    } else if (c == 127) {
+      out += "⌂";
     } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += c < 32 ? kLow[c] : kHigh[c - 128];
     }
+  }
+  return out;
+}
+
+// Characters in UTF-8 text, for padding a table column.
+size_t shownWidth(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
   }
   return out;
 }
@@ -128,9 +156,11 @@ std::string toTable(const Directory& d) {
                 "STATUS", "TYPE", "RESV", "SUBJ", "ITEM", "ITRO", "COLS", "BYTE");
   o << line;
   for (const MapRecord& m : d.maps) {
-    std::snprintf(line, sizeof line, "%5d  %-16s %4d %6d %5d %5d %5d %5d %5d %5d %5d\n", m.index,
-                  printable(m.name).c_str(), m.bits, m.status, m.type, m.reserved, m.subj, m.item, m.itro, m.cols,
-                  m.byte);
+    const std::string name = printable(m.name);
+    std::snprintf(line, sizeof line, "%5d  ", m.index);
+    o << line << name << std::string(shownWidth(name) < 16 ? 16 - shownWidth(name) : 0, ' ');
+    std::snprintf(line, sizeof line, " %4d %6d %5d %5d %5d %5d %5d %5d %5d\n", m.bits, m.status, m.type, m.reserved,
+                  m.subj, m.item, m.itro, m.cols, m.byte);
     o << line;
   }
   return o.str();
@@ -139,7 +169,8 @@ std::string toTable(const Directory& d) {
 std::string toJson(const Directory& d, const std::string& file) {
   nlohmann::json maps = nlohmann::json::array();
   for (const MapRecord& m : d.maps) {
-    maps.push_back({{"index", m.index}, {"name", printable(m.name)}, {"bits", m.bits}, {"status", m.status},
+    maps.push_back({{"index", m.index}, {"name", printable(m.name)}, {"nameBytes", hex(m.nameBytes)},
+                    {"bits", m.bits}, {"status", m.status},
                     {"type", m.type}, {"reserved", m.reserved}, {"subj", m.subj}, {"item", m.item},
                     {"itro", m.itro}, {"cols", m.cols}, {"byte", m.byte}});
   }
