@@ -40,6 +40,7 @@ struct Outcome {
   std::string out, err;
   int code = -2;
   bool crashed = false;
+  size_t unsynced = 0;  // writes not yet synced at the crash
 };
 
 // Runs the scenario with the fault armed; a power loss then loses the writes marked in `lost`.
@@ -56,6 +57,7 @@ Outcome runWith(const Scenario& sc, uint64_t at, Fault fault, HostErr err, const
     o.code = CATMNT(host);
   } catch (const Crash&) {
     o.crashed = true;
+    o.unsynced = host.unsyncedWrites();
     if (fault == Fault::PowerLoss) host.loseWrites(lost);
   }
   console.flush();
@@ -65,24 +67,14 @@ Outcome runWith(const Scenario& sc, uint64_t at, Fault fault, HostErr err, const
   return o;
 }
 
-// Operations and the number of unsynced writes before each of them, from a run without faults.
+// The number of unsynced writes before each operation of the scenario: a kill at each one in
+// turn, up to the first operation number that the session does not reach.
 std::vector<size_t> unsyncedBeforeEach(const Scenario& sc) {
   std::vector<size_t> before;
-  // Crash at each operation in turn and read off what was unsynced.
   for (uint64_t k = 1;; ++k) {
-    std::istringstream in(sc.input);
-    std::ostringstream out, errs;
-    StreamConsole console(in, out, errs);
-    MemHost mem(console);
-    for (const auto& [name, bytes] : sc.files.files) mem.file(name)->bytes = bytes;
-    FaultHost host(mem);
-    host.arm(k, Fault::Kill);
-    try {
-      CATMNT(host);
-      return before;  // k is past the last operation
-    } catch (const Crash&) {
-      before.push_back(host.unsyncedWrites());
-    }
+    const Outcome o = runWith(sc, k, Fault::Kill, HostErr::None, {});
+    if (!o.crashed) return before;
+    before.push_back(o.unsynced);
   }
 }
 

@@ -27,40 +27,21 @@ void writeAll(int fd, const char* p, size_t n) {
 FdConsole::FdConsole() : inTty_(::isatty(0) == 1), outTty_(::isatty(1) == 1) {}
 FdConsole::~FdConsole() { flush(); }
 
-bool FdConsole::fill() {
-  char buf[4096];
-  for (;;) {
-    const ssize_t r = ::read(0, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    in_.erase(0, inPos_);
-    inPos_ = 0;
-    in_.append(buf, static_cast<size_t>(r));
-    return true;
-  }
-}
-
 bool FdConsole::readLine(std::string& line, size_t keep) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    if (inPos_ >= in_.size()) {
-      in_.clear();
-      inPos_ = 0;
-      if (!fill()) return any;
+  return lines_.readLine(line, keep, [](std::string& in) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t r = ::read(0, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      in.append(buf, static_cast<size_t>(r));
+      return true;
     }
-    any = true;
-    const size_t lf = in_.find('\n', inPos_);
-    const size_t end = lf == std::string::npos ? in_.size() : lf + 1;
-    const size_t take = end - inPos_;
-    if (line.size() < keep) line.append(in_, inPos_, std::min(take, keep - line.size()));
-    inPos_ = end;
-    if (lf != std::string::npos) return true;
-  }
+  });
 }
 
 bool FdConsole::inputReady() {
-  if (in_.find('\n', inPos_) != std::string::npos) return true;
+  if (lines_.holdsLine()) return true;
   struct pollfd p{0, POLLIN, 0};
   int r;
   while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {

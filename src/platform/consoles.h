@@ -2,6 +2,7 @@
 // streams, so that whole sessions run in-process.
 #pragma once
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -9,6 +10,37 @@
 #include "platform/host.h"
 
 namespace cat {
+
+// Input bytes cut into lines, for the consoles on the process's own standard input: a line runs
+// up to and including LF (a last line without LF is a line).
+class LineBuffer {
+ public:
+  // `more` appends the next bytes to its argument and returns false at the end of the input.
+  // At most `keep` bytes of the line are kept; the rest of it is read and dropped.
+  template <class More>
+  bool readLine(std::string& line, size_t keep, More more) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ >= in_.size()) {
+        in_.clear();
+        pos_ = 0;
+        if (!more(in_)) return any;
+      }
+      any = true;
+      const size_t lf = in_.find('\n', pos_);
+      const size_t end = lf == std::string::npos ? in_.size() : lf + 1;
+      if (line.size() < keep) line.append(in_, pos_, std::min(end - pos_, keep - line.size()));
+      pos_ = end;
+      if (lf != std::string::npos) return true;
+    }
+  }
+  bool holdsLine() const { return in_.find('\n', pos_) != std::string::npos; }
+
+ private:
+  std::string in_;
+  size_t pos_ = 0;
+};
 
 #ifndef _WIN32
 // Standard input, output and error of the process. Output is kept in a buffer and written with
@@ -27,10 +59,8 @@ class FdConsole final : public ConsoleIo {
   int outWrites() const { return outWrites_; }
 
  private:
-  bool fill();
   std::string out_;
-  std::string in_;
-  size_t inPos_ = 0;
+  LineBuffer lines_;
   bool inTty_;
   bool outTty_;
   int outWrites_ = 0;

@@ -295,36 +295,18 @@ WinConsole::WinConsole()
 
 WinConsole::~WinConsole() { flush(); }
 
-bool WinConsole::fill() {
-  char buf[4096];
-  DWORD got = 0;
-  if (!::ReadFile(in_, buf, sizeof buf, &got, nullptr) || got == 0) return false;
-  inBuf_.erase(0, inPos_);
-  inPos_ = 0;
-  inBuf_.append(buf, got);
-  return true;
-}
-
 bool WinConsole::readLine(std::string& line, size_t keep) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    if (inPos_ >= inBuf_.size()) {
-      inBuf_.clear();
-      inPos_ = 0;
-      if (!fill()) return any;
-    }
-    any = true;
-    const size_t lf = inBuf_.find('\n', inPos_);
-    const size_t end = lf == std::string::npos ? inBuf_.size() : lf + 1;
-    if (line.size() < keep) line.append(inBuf_, inPos_, std::min(end - inPos_, keep - line.size()));
-    inPos_ = end;
-    if (lf != std::string::npos) return true;
-  }
+  return lines_.readLine(line, keep, [this](std::string& in) {
+    char buf[4096];
+    DWORD got = 0;
+    if (!::ReadFile(in_, buf, sizeof buf, &got, nullptr) || got == 0) return false;
+    in.append(buf, got);
+    return true;
+  });
 }
 
 bool WinConsole::inputReady() {
-  if (inBuf_.find('\n', inPos_) != std::string::npos) return true;
+  if (lines_.holdsLine()) return true;
   switch (::GetFileType(in_)) {
     case FILE_TYPE_DISK: return true;
     case FILE_TYPE_PIPE: {

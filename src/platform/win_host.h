@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/consoles.h"
 #include "platform/dosname.h"
 #include "platform/host.h"
 
@@ -51,13 +52,11 @@ class WinConsole final : public ConsoleIo {
   bool outIsTerminal() const override { return outTty_; }
 
  private:
-  bool fill();
   void* in_;
   void* out_;
   void* err_;
   std::string outBuf_;
-  std::string inBuf_;
-  size_t inPos_ = 0;
+  LineBuffer lines_;
   bool inTty_;
   bool outTty_;
 };
