@@ -2,10 +2,12 @@
 // dump and check reports of a catalog.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32  // the command-line tests run catsuite through a POSIX shell
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +126,7 @@ TEST(Report, CheckNamesTheSameMapFileUnderTwoNames) {
             (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS"}));
 }
 
+#ifndef _WIN32
 TEST(Catsuite, CommandLine) {
   TempDir d;
   const std::string tool = CATSUITE_BINARY;
@@ -272,12 +275,15 @@ TEST(Catsuite, RepairWaitsForNoSessionAndChangesNothingThen) {
   EXPECT_EQ(d.bytes("P.DT"), file);
 }
 
+#endif
+
 }  // namespace
 }  // namespace cat::test
 
 namespace cat::test {
 namespace {
 
+#ifndef _WIN32
 // The scripted demo's transcript: each command shown after the prompt that read it.
 TEST(Demo, TranscriptShowsEachCommandAfterItsPrompt) {
   TempDir d;
@@ -292,6 +298,8 @@ TEST(Demo, TranscriptShowsEachCommandAfterItsPrompt) {
             "# OF SUBJ     3\r\nOK!  MAP ADDED" + count(1, "PROJ.DT", false) + menu + "5\r\nENTER MAP NAME  \r\n? ROADS\r\n" +
             std::string(count(0, "PROJ.DT", false)).substr(2) + menu + "1\r\n\r\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace cat::test

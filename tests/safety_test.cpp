@@ -1,11 +1,13 @@
 // One session per project, syncs where they are needed, and the real disk: a write refused by a
 // file-size limit, and piped imports and deletes killed at random moments.
+#ifndef _WIN32  // a second process, file-size limits and kills are POSIX's
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <random>
@@ -22,6 +24,7 @@
 namespace cat::test {
 namespace {
 
+#ifndef _WIN32
 // Holds an flock() on a file, as another session would.
 struct OtherSession {
   explicit OtherSession(const std::string& path) : fd(::open(path.c_str(), O_RDONLY)) {
@@ -66,6 +69,8 @@ TEST(SessionLock, ASecondSessionIsRefusedAndTouchesNothing) {
   EXPECT_FALSE(lockedByOthers(d.at("PROJ.DT")));
   EXPECT_EQ(d.names().size(), namesBefore.size() - 1);
 }
+
+#endif
 
 TEST(SessionLock, HeldFromStartUpToTheEnd) {
   // A console that looks at the lock whenever the program reads a line.
@@ -127,6 +132,7 @@ TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
   }
 }
 
+#ifndef _WIN32
 // catmnt as a child process in the folder, standard input from a file.
 pid_t spawn(const TempDir& d, const std::string& inputFile, long fileSizeLimit = -1) {
   const pid_t pid = ::fork();
@@ -231,6 +237,8 @@ TEST(Durability, KilledAtRandomMomentsNothingIsLost) {
   std::printf("killed %d of 32 sessions before they ended\n", kills);
   EXPECT_GT(kills, 8);  // the moments are spread over the sessions' run time
 }
+
+#endif
 
 }  // namespace
 }  // namespace cat::test

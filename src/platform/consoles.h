@@ -1,5 +1,5 @@
-// Console implementations: one on the process's file descriptors 0, 1 and 2, and one on injected
-// streams, so that whole sessions run in-process.
+// The console on injected streams, so that whole sessions run in-process, and the line buffer
+// of the consoles on the process's own standard input.
 #pragma once
 
 #include <algorithm>
@@ -42,30 +42,6 @@ class LineBuffer {
   size_t pos_ = 0;
 };
 
-#ifndef _WIN32
-// Standard input, output and error of the process. Output is kept in a buffer and written with
-// one system call per flush (or when the buffer grows large).
-class FdConsole final : public ConsoleIo {
- public:
-  FdConsole();
-  ~FdConsole() override;
-  bool readLine(std::string& line, size_t keep) override;
-  bool inputReady() override;
-  void writeOut(std::string_view bytes) override;
-  void writeErr(const std::string& bytes) override;
-  void flush() override;
-  bool inIsTerminal() const override { return inTty_; }
-  bool outIsTerminal() const override { return outTty_; }
-  int outWrites() const { return outWrites_; }
-
- private:
-  std::string out_;
-  LineBuffer lines_;
-  bool inTty_;
-  bool outTty_;
-  int outWrites_ = 0;
-};
-#endif
 
 // Injected streams; the terminal flags are given by the caller.
 class StreamConsole final : public ConsoleIo {

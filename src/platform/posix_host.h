@@ -1,9 +1,11 @@
-// The host layer on the real disk: files below a working directory given at construction.
+// The host layer on POSIX: files below a working directory given at construction, and the
+// console on the process's file descriptors 0, 1 and 2.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/consoles.h"
 #include "platform/dosname.h"
 #include "platform/host.h"
 
@@ -34,5 +36,29 @@ class PosixHost final : public Host {
 };
 
 HostErr hostErrFromErrno(int e);
+
+// Standard input, output and error of the process. Output is kept in a buffer and written with
+// one system call per flush (or when the buffer grows large).
+class FdConsole final : public ConsoleIo {
+ public:
+  FdConsole();
+  ~FdConsole() override;
+  bool readLine(std::string& line, size_t keep) override;
+  bool inputReady() override;
+  void writeOut(std::string_view bytes) override;
+  void writeErr(const std::string& bytes) override;
+  void flush() override;
+  bool inIsTerminal() const override { return inTty_; }
+  bool outIsTerminal() const override { return outTty_; }
+  int outWrites() const { return outWrites_; }
+
+ private:
+  std::string out_;
+  LineBuffer lines_;
+  bool inTty_;
+  bool outTty_;
+  int outWrites_ = 0;
+};
+
 
 }  // namespace cat
