@@ -58,7 +58,6 @@ bool FaultHost::step(HostErr& err) {
     err = err_;
     return true;
   }
-  crashed_ = true;
   throw Crash{};
 }
 
@@ -82,13 +81,11 @@ std::unique_ptr<HostLock> FaultHost::lock(const std::string& path, HostErr& err)
 }
 
 void FaultHost::noteWrite(const std::string& path, HostFile& file, uint64_t offset, const uint8_t* buf, size_t n) {
-  ++writes_;
   if (!base_.count(path)) base_[path] = wholeFile(file);
   log_.push_back({path, offset, std::vector<uint8_t>(buf, buf + n)});
 }
 
 void FaultHost::noteSync(const std::string& path) {
-  ++syncs_;
   base_.erase(path);
   log_.erase(std::remove_if(log_.begin(), log_.end(), [&path](const Write& w) { return w.path == path; }),
              log_.end());

@@ -35,10 +35,6 @@ class FaultHost final : public Host {
     fault_ = fault;
     err_ = err;
   }
-  uint64_t operations() const { return ops_; }
-  int syncs() const { return syncs_; }
-  int writes() const { return writes_; }
-  bool crashed() const { return crashed_; }
   // Writes made since the last sync of their file, in the order they were made.
   size_t unsyncedWrites() const { return log_.size(); }
   // After a power-loss crash: loses the unsynced writes whose entry in `lost` is true (the writes
@@ -72,9 +68,6 @@ class FaultHost final : public Host {
   uint64_t at_ = 0;
   Fault fault_ = Fault::None;
   HostErr err_ = HostErr::Io;
-  bool crashed_ = false;
-  int syncs_ = 0;
-  int writes_ = 0;
   std::vector<Write> log_;
   std::map<std::string, std::vector<uint8_t>> base_;  // each file as it was at its last sync
 };
