@@ -50,7 +50,10 @@ class Record {
       out_.append(s);  // the usual case: text after text
     } else {
       if (col_ > out_.size()) out_.append(col_ - out_.size(), ' ');
-      out_.replace(col_, std::min(s.size(), out_.size() - col_), s);
+      // Over what the record holds from the column on, and on past its end.
+      const size_t over = std::min(s.size(), out_.size() - col_);
+      std::copy_n(s.data(), over, out_.begin() + static_cast<std::ptrdiff_t>(col_));
+      out_.append(s.substr(over));
     }
     col_ += s.size();
   }
