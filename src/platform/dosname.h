@@ -32,6 +32,20 @@ class FolderListings {
   // ignoring case, the smallest in byte order first; else its 8.3 form, looked for the same way;
   // else the component and the rest of the path are kept as given.
   std::string resolve(const std::string& root, const std::string& name, PathKind& kind);
+  // The same, keeping what the listing told of the path for the file test that follows it.
+  std::string resolve(const std::string& root, const std::string& name) {
+    last_ = resolve(root, name, lastKind_);
+    return last_;
+  }
+  // True, with file set, when the last resolve told what this path is: told once.
+  bool told(const std::string& path, bool& file) {
+    if (path != last_ || lastKind_ == PathKind::Unknown) return false;
+    file = lastKind_ == PathKind::File;
+    lastKind_ = PathKind::Unknown;
+    return true;
+  }
+  // What was told no longer holds (the program opens or removes a file).
+  void forget() { lastKind_ = PathKind::Unknown; }
   // The program itself created or removed a file in the folder of this path.
   void changed(const std::string& path);
 
@@ -58,6 +72,8 @@ class FolderListings {
   };
   const Listing* listing(const std::string& folder);
   std::map<std::string, Listing> folders_;
+  std::string last_;
+  PathKind lastKind_ = PathKind::Unknown;
 };
 
 // The same rule without keeping listings, for one-off lookups.

@@ -107,24 +107,18 @@ class PosixLock final : public HostLock {
 
 }  // namespace
 
-std::string PosixHost::resolve(const std::string& dosName) {
-  lastPath_ = folders_.resolve(workdir_, dosName, lastKind_);
-  return lastPath_;
-}
+std::string PosixHost::resolve(const std::string& dosName) { return folders_.resolve(workdir_, dosName); }
 
 bool PosixHost::isFile(const std::string& path) {
-  if (path == lastPath_ && lastKind_ != PathKind::Unknown) {
-    const bool file = lastKind_ == PathKind::File;
-    lastKind_ = PathKind::Unknown;  // told once, right after the lookup
-    return file;
-  }
+  bool file = false;
+  if (folders_.told(path, file)) return file;
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                           HostErr& err) {
-  lastKind_ = PathKind::Unknown;
+  folders_.forget();
   struct stat st{};
   // A folder is no file of ours; opening one for writing fails by itself.
   if (mode == OpenMode::ReadOnly && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -145,7 +139,7 @@ std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode
 }
 
 HostErr PosixHost::remove(const std::string& path) {
-  lastKind_ = PathKind::Unknown;
+  folders_.forget();
   if (::unlink(path.c_str()) == 0) {
     folders_.changed(path);
     return HostErr::None;

@@ -30,9 +30,6 @@ class PosixHost final : public Host {
   std::vector<std::string> args_;
   ConsoleIo& console_;
   FolderListings folders_;
-  // What the last resolve learnt of its path from the listing, for the isFile that follows it.
-  std::string lastPath_;
-  PathKind lastKind_ = PathKind::Unknown;
 };
 
 HostErr hostErrFromErrno(int e);

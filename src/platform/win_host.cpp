@@ -165,24 +165,18 @@ constexpr DWORD kLockLow = 0xFFFFFFF0u, kLockHigh = 0x7FFFFFFFu;
 
 }  // namespace
 
-std::string WinHost::resolve(const std::string& dosName) {
-  lastPath_ = folders_.resolve(workdir_, dosName, lastKind_);
-  return lastPath_;
-}
+std::string WinHost::resolve(const std::string& dosName) { return folders_.resolve(workdir_, dosName); }
 
 bool WinHost::isFile(const std::string& path) {
-  if (path == lastPath_ && lastKind_ != PathKind::Unknown) {
-    const bool file = lastKind_ == PathKind::File;
-    lastKind_ = PathKind::Unknown;
-    return file;
-  }
+  bool file = false;
+  if (folders_.told(path, file)) return file;
   const DWORD a = ::GetFileAttributesW(hostPath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::unique_ptr<HostFile> WinHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                         HostErr& err) {
-  lastKind_ = PathKind::Unknown;
+  folders_.forget();
   const std::wstring p = hostPath(path);
   const DWORD a = ::GetFileAttributesW(p.c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -205,7 +199,7 @@ std::unique_ptr<HostFile> WinHost::open(const std::string& path, OpenMode mode, 
 }
 
 HostErr WinHost::remove(const std::string& path) {
-  lastKind_ = PathKind::Unknown;
+  folders_.forget();
   if (::DeleteFileW(hostPath(path).c_str())) {
     folders_.changed(path);
     return HostErr::None;

@@ -33,8 +33,6 @@ class WinHost final : public Host {
   std::vector<std::string> args_;
   ConsoleIo& console_;
   FolderListings folders_;
-  std::string lastPath_;
-  PathKind lastKind_ = PathKind::Unknown;
 };
 
 // Standard input, output and error as handles: output buffered and written with one call per
