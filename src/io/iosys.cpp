@@ -190,6 +190,9 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
   if (del && !isDev) {
     const HostErr e = host_.remove(path);
     if (e == HostErr::Access || e == HostErr::ReadOnly) return st::kDeleteDenied;
+    // The removal is made durable at once (CMDLINE must not come back after a power loss and
+    // run its typed-ahead line again); a folder that cannot be synced is no error of the close.
+    if (e == HostErr::None) host_.syncFolder(path);
   }
   return synced;
 }

@@ -72,7 +72,19 @@ std::unique_ptr<HostFile> FaultHost::open(const std::string& path, OpenMode mode
 HostErr FaultHost::remove(const std::string& path) {
   HostErr err = HostErr::None;
   if (step(err)) return err;
-  return inner_.remove(path);
+  std::vector<uint8_t> bytes;
+  if (auto f = inner_.open(path, OpenMode::ReadOnly, false, false, err)) bytes = wholeFile(*f);
+  const HostErr e = inner_.remove(path);
+  if (e == HostErr::None) removed_.push_back({path, std::move(bytes)});
+  return e;
+}
+
+bool FaultHost::syncFolder(const std::string& path) {
+  HostErr err = HostErr::None;
+  if (step(err)) return false;
+  if (!inner_.syncFolder(path)) return false;
+  removed_.clear();
+  return true;
 }
 
 std::unique_ptr<HostLock> FaultHost::lock(const std::string& path, HostErr& err) {
@@ -91,7 +103,7 @@ void FaultHost::noteSync(const std::string& path) {
              log_.end());
 }
 
-void FaultHost::loseWrites(const std::vector<bool>& lost) {
+void FaultHost::loseWrites(const std::vector<bool>& lost, bool undoRemoves) {
   std::map<std::string, std::vector<uint8_t>> content = base_;
   for (size_t i = 0; i < log_.size(); ++i) {
     if (i < lost.size() && lost[i]) continue;
@@ -109,6 +121,15 @@ void FaultHost::loseWrites(const std::vector<bool>& lost) {
   }
   log_.clear();
   base_.clear();
+  if (undoRemoves) {
+    // A removal that no folder sync followed may not have reached the disk.
+    for (const auto& [path, bytes] : removed_) {
+      HostErr err = HostErr::None;
+      auto f = inner_.open(path, OpenMode::ReadWrite, true, false, err);
+      if (f && !bytes.empty()) f->write(0, bytes.data(), bytes.size(), err);
+    }
+  }
+  removed_.clear();
 }
 
 }  // namespace cat

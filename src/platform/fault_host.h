@@ -29,7 +29,7 @@ class FaultHost final : public Host {
   explicit FaultHost(Host& inner) : inner_(inner) {}
 
   // Arms the fault for operation number `at`, counted from 1 over open, read, write, truncate,
-  // sync, remove and lock.
+  // sync, remove, folder sync and lock.
   void arm(uint64_t at, Fault fault, HostErr err = HostErr::Io) {
     at_ = at;
     fault_ = fault;
@@ -38,14 +38,18 @@ class FaultHost final : public Host {
   // Writes made since the last sync of their file, in the order they were made.
   size_t unsyncedWrites() const { return log_.size(); }
   // After a power-loss crash: loses the unsynced writes whose entry in `lost` is true (the writes
-  // in order) and keeps the others, file by file, as a disk that reorders its writes may.
-  void loseWrites(const std::vector<bool>& lost);
+  // in order) and keeps the others, file by file, as a disk that reorders its writes may; with
+  // undoRemoves, files removed since the last folder sync come back as they were.
+  void loseWrites(const std::vector<bool>& lost, bool undoRemoves = false);
+  // Files removed since the last folder sync.
+  size_t unsyncedRemoves() const { return removed_.size(); }
 
   std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
   bool isFile(const std::string& path) override { return inner_.isFile(path); }
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;
+  bool syncFolder(const std::string& path) override;
   std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override;
   ConsoleIo& console() override { return inner_.console(); }
   const std::vector<std::string>& args() const override { return inner_.args(); }
@@ -70,6 +74,7 @@ class FaultHost final : public Host {
   HostErr err_ = HostErr::Io;
   std::vector<Write> log_;
   std::map<std::string, std::vector<uint8_t>> base_;  // each file as it was at its last sync
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> removed_;  // since the last folder sync
 };
 
 }  // namespace cat

@@ -61,6 +61,10 @@ class Host {
   virtual std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                          HostErr& err) = 0;
   virtual HostErr remove(const std::string& path) = 0;
+  // Makes the folder that holds the path durable (the names it lists: files created, removed),
+  // so that a power loss cannot bring back a file removed before it. False when that failed;
+  // hosts whose file system keeps folders durable by itself do nothing.
+  virtual bool syncFolder(const std::string& path) = 0;
   // Locks an existing file without waiting: null with Busy when another holder has it, null with
   // another error when the file cannot be locked at all.
   virtual std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) = 0;

@@ -25,6 +25,10 @@ class MemHost final : public Host {
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;
+  bool syncFolder(const std::string&) override {
+    ++folderSyncs;
+    return true;
+  }
   std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override;
   ConsoleIo& console() override { return console_; }
   const std::vector<std::string>& args() const override { return args_; }
@@ -37,6 +41,7 @@ class MemHost final : public Host {
   int reads = 0;
   int writes = 0;
   int syncs = 0;
+  int folderSyncs = 0;
   std::set<std::string> locked;  // files that a lock holds
   size_t diskLimit = SIZE_MAX;  // total bytes a file may grow to
   int openLimit = 1000;

@@ -147,6 +147,18 @@ HostErr PosixHost::remove(const std::string& path) {
   return hostErrFromErrno(errno);
 }
 
+bool PosixHost::syncFolder(const std::string& path) {
+  const auto cut = path.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int r;
+  while ((r = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+  return r == 0 || errno == EINVAL;  // a file system that cannot sync a folder keeps it by itself
+}
+
 std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -20,6 +20,7 @@ class PosixHost final : public Host {
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;
+  bool syncFolder(const std::string& path) override;
   std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override;
   ConsoleIo& console() override { return console_; }
   const std::vector<std::string>& args() const override { return args_; }

@@ -207,6 +207,10 @@ HostErr WinHost::remove(const std::string& path) {
   return errOf(::GetLastError());
 }
 
+// NTFS and FAT keep a folder's names with the file system's own journal or writes: there is no
+// folder to sync.
+bool WinHost::syncFolder(const std::string&) { return true; }
+
 std::unique_ptr<HostLock> WinHost::lock(const std::string& path, HostErr& err) {
   HANDLE h = ::CreateFileW(hostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
