@@ -82,6 +82,7 @@ TEST(SessionLock, HeldFromStartUpToTheEnd) {
     }
     bool inputReady() override { return true; }
     void writeOut(std::string_view b) override { c.writeOut(b); }
+    size_t pendingOut() const override { return c.pendingOut(); }
     void writeErr(const std::string& b) override { c.writeErr(b); }
     void flush() override { c.flush(); }
     bool inIsTerminal() const override { return false; }

@@ -2,6 +2,7 @@
 #include "catalog/catmnt.h"
 
 #include "catalog/commands.h"
+#include "files/directory.h"
 #include "startup/prjset.h"
 
 namespace cat {
@@ -17,7 +18,8 @@ void menuLoop(Run& run) {
   IoSystem& io = run.io;
   run.status = 0;
   PRJSET(run, run.status);
-  if (run.status != 0) io.stop();
+  // A project file that holds part of a header is an error, not a normal stop.
+  if (run.status != 0) io.stop(run.status == kDirCutShort ? 1 : 0);
   run.last = static_cast<Word>(run.counts.maps + 1);
   GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
   for (;;) {

@@ -32,6 +32,13 @@ void cmdAdd(Run& run) {
   }
   auto done = [&name]() { name[0] = 0; };
 
+  // A header whose count is below 1 over entries that hold maps: adding at entry 2 would write
+  // over the first of them, so nothing is written until the header is mended.
+  if (mapsPastBadHeader(run.files, kProject)) {
+    io.writeFormatted(kConsole, {lit(" PROJECT FILE HEADER IS DAMAGED - MAP NOT ADDED - USE catsuite repair")}, {});
+    return done();
+  }
+
   Word found = 0, freeSlot = 0;
   FNDMAP(run.files, run.counts.maps, name, kProject, found, freeSlot);
   if (found != 0) {

@@ -56,13 +56,17 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   k.block = b;
   k.modified = 0;
   std::array<uint8_t, 512> bytes{};
-  const Word s = env.io.readDirect(c, b, bytes);
+  size_t have = 0;
+  const Word s = env.io.readDirect(c, b, bytes, &have);
   if (s > 0) {
     k.block = 0;  // nothing held: undefined data never reaches the file
+    k.have = 0;
     message(env, routine, false, s, b, c);
     return s;
   }
-  if (s == -1) bytes.fill(0);  // a record beyond the end of the file holds zeros
+  // A record cut short by the end of the file keeps the bytes it has and reads as zeros after
+  // them, so that writing it back keeps what the file held; one wholly beyond it holds zeros.
+  k.have = static_cast<int32_t>(have);
   decodeWords(bytes, k.data);
   k.onDisk = s == 0;
   return s;

@@ -20,6 +20,9 @@ struct BlockCache {
   // Inside knowledge, no field of the cache's own: the data are known to be what the record on
   // disk holds (just read or written back, nothing stored since).
   bool onDisk = false;
+  // Bytes of the held record that the file held when it was loaded: 512, fewer for a record cut
+  // short by the end of the file, 0 for one wholly beyond it.
+  int32_t have = 0;
 };
 
 struct FilesEnv {

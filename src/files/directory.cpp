@@ -144,7 +144,8 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     GETMAP(env, channel, target - 1, before, s1);
     GETMAP(env, channel, target, slot, s2);
     const bool zeros = std::all_of(slot.begin(), slot.end(), [](Word w) { return w == 0; });
-    if (s1 != 0 || !(s2 == -1 || zeros || slot == before)) order.emplace(env);
+    (void)s2;  // a slot beyond the end of the file reads as zeros
+    if (s1 != 0 || !(zeros || slot == before)) order.emplace(env);
   }
   PUTMAP(env, channel, target, entry, status);
   if (status > 0) return;
@@ -205,12 +206,46 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
   maps = wrap16(maps - 1);
 }
 
+bool mapsPastBadHeader(FilesEnv& env, Word channel) {
+  std::array<uint8_t, 512> record{};
+  size_t have = 0;
+  if (env.io.readDirect(channel, 1, record, &have) > 0 || have < 32) return false;
+  if (getWord(&record[30]) >= 1) return false;
+  for (int32_t rec = 1; rec <= blockOf(kMaxLast); ++rec) {
+    if (rec > 1) {
+      record.fill(0);
+      if (env.io.readDirect(channel, rec, record, &have) > 0) return false;
+    }
+    for (size_t off = rec == 1 ? 32 : 0; off < have; off += 32) {
+      const size_t n = std::min<size_t>(16, have - off);  // the name field, as far as the file holds it
+      if (std::any_of(record.begin() + static_cast<std::ptrdiff_t>(off), record.begin() + static_cast<std::ptrdiff_t>(off + n),
+                      [](uint8_t b) { return b != 0; }))
+        return true;
+    }
+    if (have < record.size()) return false;
+  }
+  return false;
+}
+
 void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status) {
   env.io.hold(channel);  // a directory file is read once and held for the session
   emptyCache(env);
   Entry head{};
   GETMAP(env, channel, 1, head, status);
   first = 2;
+  // A file whose first record is cut short but holds the header whole reads as any other; one
+  // that holds part of a header only is no new, empty file and is left as it is.
+  if (status == -1 && env.cache.have >= 32) status = 0;
+  if (status == -1 && env.cache.have > 0) {
+    std::string shown;
+    for (int i = 1; i <= 25 && lowByte(at(fileName, i)) != 0; ++i) shown.push_back(static_cast<char>(lowByte(at(fileName, i))));
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    env.io.writeFormatted(env.conOut, {lit(" *TREDIR*  "), lit(shown), lit(" HOLDS PART OF A HEADER - USE catsuite repair")}, {});
+    status = kDirCutShort;
+    last = 1;
+    maps = 0;
+    return;
+  }
   if (status == 0) {
     last = head[15];
     if (last < 1) last = 1;  // a damaged header counts as an empty directory; nothing is written

@@ -17,6 +17,14 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
 // Removes the entry at the index (2 to last) and closes the gap, as DELMAP does once it has found
 // the map; the buffer (16 words) carries the entries moved.
 void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status);
+// TREDIR's status for a file that holds part of a header record only (1 to 31 bytes): it is
+// neither read nor initialized.
+constexpr Word kDirCutShort = 2;
+
+// True when the header's last entry index is below 1 while an entry that the file holds after
+// the header has a name: maps that no count reaches, which an ADD at entry 2 would overwrite.
+bool mapsPastBadHeader(FilesEnv& env, Word channel);
+
 void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status);
 
 }  // namespace cat

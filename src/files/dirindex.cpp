@@ -65,7 +65,10 @@ void DirIndex::rebuild() {
 }
 
 bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) {
-  const uint8_t* p = image.data() + static_cast<size_t>(e - 1) * 32;
+  // An entry cut short by the end of the file reads as zeros after the bytes it has.
+  std::array<uint8_t, 8> p{};
+  const size_t off = static_cast<size_t>(e - 1) * 32;
+  if (off < image.size()) std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(off), std::min<size_t>(8, image.size() - off), p.begin());
   uint64_t raw = 0;
   for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
   if (inTable) {
@@ -73,13 +76,13 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
     erase(e);  // under its old key
   }
   raw_[static_cast<size_t>(e)] = raw;
-  keys_[static_cast<size_t>(e)] = keyOfEntry(p);
+  keys_[static_cast<size_t>(e)] = keyOfEntry(p.data());
   return true;
 }
 
 void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>& changed) {
-  const int32_t records = static_cast<int32_t>(image.size() / 512);
-  const int32_t entries = std::min(records * kPerRecord, kLastIndex);
+  // Every entry of which the file holds a byte; those after it read as zeros.
+  const int32_t entries = static_cast<int32_t>(std::min<size_t>((image.size() + 31) / 32, kLastIndex));
   if (!built_ || changed.size() > 256 || entries < entries_) {
     // A fresh index over the whole copy.
     built_ = true;
@@ -123,7 +126,7 @@ int32_t DirIndex::find(const Key& key, int32_t limit) const {
     }
   }
   if (best != 0) return best;
-  // Entries past the whole records of the file read as zeros.
+  // Entries past the end of the file read as zeros.
   const int32_t beyond = std::max(2, entries_ + 1);
   if (key == Key{} && beyond <= limit) return beyond;
   return 0;

@@ -1,7 +1,8 @@
 // An index of a held directory file's entries by the first 8 characters of their names, as FNDMAP
 // compares them, so that finding a map needs neither I/O nor a scan. It follows the records
 // written to the held copy and answers exactly what the scan of entries 2 to n + 1 answers: the
-// first entry with the name, entries that the file does not hold whole reading as zeros.
+// first entry with the name, an entry cut short by the end of the file reading as zeros after the
+// bytes it has.
 #pragma once
 
 #include <array>
@@ -38,7 +39,7 @@ class DirIndex {
   bool readKey(int32_t e, std::span<const uint8_t> image, bool inTable);
 
   bool built_ = false;
-  int32_t entries_ = 0;          // entries that lie in whole records of the copy
+  int32_t entries_ = 0;          // entries of which the copy holds a byte
   std::vector<Key> keys_;        // key of each entry, by directory index
   std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, to see which ones changed
   std::vector<int32_t> slots_;   // open addressing: an entry index, 0 empty, -1 removed

@@ -59,6 +59,7 @@ int deviceOf(const std::string& name) {
 }
 
 constexpr size_t kBufSize = 1024;
+constexpr size_t kConsolePiece = 64 * 1024;
 constexpr size_t kLineKeep = 4096;
 
 }  // namespace
@@ -268,7 +269,8 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   return st::kOk;
 }
 
-Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
+Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* haveOut) {
+  if (haveOut != nullptr) *haveOut = 0;
   if (Word s = implicitConnect(ch, false, true); s != 0) return s;
   Channel& c = channels_.at(ch);
   if (c.access != Access::Direct) return st::kRecOnSeq;
@@ -279,6 +281,7 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
     // From the held copy: what the record holds, up to the destinations' length.
     const size_t have = off < c.image.size() ? static_cast<size_t>(std::min<uint64_t>(c.recl, c.image.size() - off)) : 0;
     std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(off), std::min(have, dest.size()), dest.begin());
+    if (haveOut != nullptr) *haveOut = have;
     c.nextRec = rec + 1;
     return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
   }
@@ -304,6 +307,7 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest) {
   if (got < 0) return statusOf(err == HostErr::None ? HostErr::Io : err);
   const size_t n = std::min(static_cast<size_t>(got), dest.size());
   std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n), dest.begin());
+  if (haveOut != nullptr) *haveOut = static_cast<size_t>(got);
   c.nextRec = rec + 1;
   return static_cast<size_t>(got) < record.size() ? st::kEof : st::kOk;
 }
@@ -492,6 +496,11 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
   if (c == nullptr || c->dev == Dev::Con) {
     for (size_t i = 0; i < built.records.size(); ++i)
       con_.writeRecord(built.records[i], built.prompt && i + 1 == built.records.size());
+    // Console output goes out in pieces; what it reports as done has reached the disk first.
+    if (con_.io().pendingOut() >= kConsolePiece) {
+      syncAll();
+      con_.io().flush();
+    }
     return st::kOk;
   }
   if (c->dev == Dev::Nul) return st::kOk;
@@ -534,16 +543,19 @@ void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
 
 void IoSystem::fatal(Word status, Op op, const std::string& name) {
   const Word shown = status == st::kEof ? st::kEofReport : status;
+  // The report flushes the console: what it showed as done reaches the disk first, as far as it
+  // can (a failing sync is what may have brought the program here).
+  for (auto& [ch, c] : channels_) syncFile(c);
   std::string num = std::to_string(shown);
   if (num.size() < 4) num.insert(0, 4 - num.size(), '0');
   con_.io().writeErr("\r\nrun-time error F" + num + opName(op) + name + ")\r\n- " + st::describe(status) + "\r\n");
   throw ProgramExit{1};
 }
 
-void IoSystem::stop() {
+void IoSystem::stop(int code) {
   if (con_.outLinePending()) con_.raw("\r\n");
   con_.raw("Stop - Program terminated.\r\n");
-  throw ProgramExit{0};
+  throw ProgramExit{code};
 }
 
 int IoSystem::programEnd(int code) {

@@ -55,7 +55,9 @@ class IoSystem {
   Word rewind(Word ch);
 
   Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data);
-  Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest);
+  // A record that lies partly beyond the end of the file gives end of file after its existing
+  // bytes were copied; `have`, when given, tells how many bytes of the record the file holds.
+  Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* have = nullptr);
   // One whole record of an unformatted sequential file.
   Word readSeq(Word ch, std::vector<uint8_t>& record);
   // Fills dest from the start of the next record; 6508 when the record holds fewer bytes.
@@ -72,7 +74,8 @@ class IoSystem {
     if (status != 0) fatal(status, op, nameOf(ch));
   }
   [[noreturn]] void fatal(Word status, Op op, const std::string& name);
-  [[noreturn]] void stop();
+  // Stop: the stop message, then the program's end with the exit status (0 as a stop has).
+  [[noreturn]] void stop(int code = 0);
   // The program's end: what was written reaches the disk, every connected channel is closed with
   // its default disposition, then CR LF when a line is pending on the console, and the session
   // lock goes. Returns the exit status: code, or 1 when the last sync failed (after its report).

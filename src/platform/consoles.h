@@ -53,6 +53,7 @@ class StreamConsole final : public ConsoleIo {
   bool inputReady() override { return !waits_; }
   void setInputWaits(bool waits) { waits_ = waits; }
   void writeOut(std::string_view bytes) override { buf_ += bytes; }
+  size_t pendingOut() const override { return buf_.size(); }
   void writeErr(const std::string& bytes) override;
   void flush() override;
   bool inIsTerminal() const override { return inTty_; }

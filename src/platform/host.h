@@ -43,7 +43,11 @@ class ConsoleIo {
   virtual bool readLine(std::string& line, size_t keep) = 0;
   // True when the next readLine would not wait: a line (or the end of the input) is already there.
   virtual bool inputReady() = 0;
-  virtual void writeOut(std::string_view bytes) = 0;  // buffered
+  // Buffered until flush(); the program flushes before a read that would wait, when the buffer
+  // holds a piece (see pendingOut) and at its end.
+  virtual void writeOut(std::string_view bytes) = 0;
+  // Bytes written to standard output and not flushed yet.
+  virtual size_t pendingOut() const = 0;
   virtual void writeErr(const std::string& bytes) = 0;  // flushes standard output first
   virtual void flush() = 0;
   virtual bool inIsTerminal() const = 0;

@@ -208,8 +208,6 @@ namespace cat {
 
 
 namespace {
-constexpr size_t kOutLimit = 64 * 1024;
-
 void writeAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
@@ -248,10 +246,7 @@ bool FdConsole::inputReady() {
   return r > 0;  // data, the end of the input, or an error: a read returns at once
 }
 
-void FdConsole::writeOut(std::string_view bytes) {
-  out_ += bytes;
-  if (out_.size() >= kOutLimit) flush();
-}
+void FdConsole::writeOut(std::string_view bytes) { out_ += bytes; }
 
 void FdConsole::writeErr(const std::string& bytes) {
   flush();

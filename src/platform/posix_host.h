@@ -36,7 +36,7 @@ class PosixHost final : public Host {
 HostErr hostErrFromErrno(int e);
 
 // Standard input, output and error of the process. Output is kept in a buffer and written with
-// one system call per flush (or when the buffer grows large).
+// one system call per flush.
 class FdConsole final : public ConsoleIo {
  public:
   FdConsole();
@@ -44,6 +44,7 @@ class FdConsole final : public ConsoleIo {
   bool readLine(std::string& line, size_t keep) override;
   bool inputReady() override;
   void writeOut(std::string_view bytes) override;
+  size_t pendingOut() const override { return out_.size(); }
   void writeErr(const std::string& bytes) override;
   void flush() override;
   bool inIsTerminal() const override { return inTty_; }

@@ -269,7 +269,6 @@ std::vector<std::string> commandLine(int, char**) {
 }
 
 namespace {
-constexpr size_t kOutLimit = 64 * 1024;
 bool isConsole(HANDLE h) {
   DWORD mode = 0;
   return ::GetFileType(h) == FILE_TYPE_CHAR && ::GetConsoleMode(h, &mode);
@@ -318,7 +317,6 @@ bool WinConsole::inputReady() {
 
 void WinConsole::writeOut(std::string_view bytes) {
   outBuf_ += bytes;
-  if (outBuf_.size() >= kOutLimit) flush();
 }
 
 void WinConsole::writeErr(const std::string& bytes) {

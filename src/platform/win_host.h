@@ -45,6 +45,7 @@ class WinConsole final : public ConsoleIo {
   bool readLine(std::string& line, size_t keep) override;
   bool inputReady() override;
   void writeOut(std::string_view bytes) override;
+  size_t pendingOut() const override { return outBuf_.size(); }
   void writeErr(const std::string& bytes) override;
   void flush() override;
   bool inIsTerminal() const override { return inTty_; }
