@@ -133,6 +133,56 @@ TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
   }
 }
 
+// What the console shows has reached the disk: every piece of a piped import's output leaves
+// only after the project file's writes were synced (a sync per 64 KiB of output, no more), and
+// the removal of CMDLINE is made durable before anything else is synced.
+TEST(Durability, OutputLeavesOnlyAfterTheWritesItReports) {
+  struct Probe final : ConsoleIo {
+    explicit Probe(StreamConsole& c) : c(c) {}
+    bool readLine(std::string& line, size_t keep) override { return c.readLine(line, keep); }
+    bool inputReady() override { return true; }
+    void writeOut(std::string_view b) override { c.writeOut(b); }
+    size_t pendingOut() const override { return c.pendingOut(); }
+    void writeErr(const std::string& b) override { c.writeErr(b); }
+    void flush() override {
+      if (c.pendingOut() != 0) unsyncedAtFlush.push_back(fault->unsyncedWrites());
+      c.flush();
+    }
+    bool inIsTerminal() const override { return false; }
+    bool outIsTerminal() const override { return false; }
+    StreamConsole& c;
+    FaultHost* fault = nullptr;
+    std::vector<size_t> unsyncedAtFlush;
+  };
+  std::string input;
+  std::vector<std::pair<std::string, MapSpec>> maps;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = "N" + std::to_string(i);
+    maps.emplace_back(n, MapSpec{2, 0, 0, 1, 1});
+    input += "2 " + n + "\n";
+  }
+  input += "1\n";
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  StreamConsole console(in, out, err);
+  Probe probe(console);
+  MemHost mem(probe);
+  for (const auto& [name, bytes] : project({}, maps).files) mem.file(name)->bytes = bytes;
+  mem.file("CMDLINE")->bytes = suite::cmdlineFile('T', "");
+  FaultHost fault(mem);
+  probe.fault = &fault;
+  EXPECT_EQ(CATMNT(fault), 0);
+  probe.flush();
+  EXPECT_EQ(entriesOf(mem.bytes(kProject)).size(), 2000u);
+  const size_t bytesOut = out.str().size();
+  ASSERT_GE(probe.unsyncedAtFlush.size(), bytesOut / (64 * 1024));
+  for (size_t u : probe.unsyncedAtFlush) EXPECT_EQ(u, 0u);
+  // Syncs: MASTER's initialization, then the project file once per piece of output.
+  EXPECT_LE(mem.syncs, static_cast<int>(2 + bytesOut / (64 * 1024)));
+  EXPECT_FALSE(mem.has("CMDLINE"));
+  EXPECT_EQ(mem.folderSyncs, 1);
+}
+
 #ifndef _WIN32
 // catmnt as a child process in the folder, standard input from a file.
 pid_t spawn(const TempDir& d, const std::string& inputFile, long fileSizeLimit = -1) {
