@@ -13,8 +13,19 @@
 
 static char out_[65536];
 static size_t outLen_;
+/* A file written since its last sync: what the console shows has reached the disk first, as
+ * catmnt makes sure, so each piece of output costs a sync when records were written before it. */
+static int unsyncedFd_ = -1;
 
+static inline void syncFile(int fd) {
+  fdatasync(fd);
+  if (fd == unsyncedFd_) unsyncedFd_ = -1;
+}
 static inline void flushOut(void) {
+  if (unsyncedFd_ >= 0) {
+    fdatasync(unsyncedFd_);
+    unsyncedFd_ = -1;
+  }
   size_t done = 0;
   while (done < outLen_) {
     ssize_t w = write(1, out_ + done, outLen_ - done);
@@ -92,6 +103,7 @@ static inline void loadDir(Dir* d, const char* path) {
 }
 static inline void writeRecord(Dir* d, size_t rec) {
   if (pwrite(d->fd, d->bytes + (rec - 1) * 512, 512, (off_t)((rec - 1) * 512)) != 512) exit(4);
+  unsyncedFd_ = d->fd;
 }
 
 /* The whole of standard input; lines are taken from it in turn. */

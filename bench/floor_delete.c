@@ -16,7 +16,7 @@ int main(void) {
     const int first = r == 1 ? 2 : (int)(r - 1) * 16 + 1;
     const int end = (int)r * 16 < last ? (int)r * 16 : last;
     for (int e = first; e < end; ++e) memcpy(d.bytes + (size_t)(e - 1) * 32, d.bytes + (size_t)e * 32, 32);
-    if (r > 1) fdatasync(d.fd);
+    if (r > 1) syncFile(d.fd);
     writeRecord(&d, r);
     if (end < last) { /* the record's last entry takes the next record's first */
       memcpy(d.bytes + (size_t)(end - 1) * 32, d.bytes + (size_t)end * 32, 32);
@@ -24,9 +24,9 @@ int main(void) {
     }
   }
   putWord(d.bytes + 30, last - 1);
-  fdatasync(d.fd);
+  syncFile(d.fd);
   writeRecord(&d, 1);
-  fdatasync(d.fd);
+  syncFile(d.fd);
   countAndMenu(last - 2, 1);
   emits("\r\n");
   flushOut();

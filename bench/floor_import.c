@@ -66,7 +66,7 @@ int main(void) {
     emits("\r\nOK!  MAP ADDED");
     countAndMenu(d.last - 1, 0);
   }
-  fdatasync(d.fd);
+  syncFile(d.fd);
   emits("\r\n");
   flushOut();
   return 0;
