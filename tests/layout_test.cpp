@@ -8,7 +8,7 @@
 namespace cat::fmt {
 namespace {
 
-std::vector<std::string> recs(const Layout& l, const std::vector<Val>& v) { return build(l, v).records; }
+std::vector<std::string> recs(const Layout& l, const std::vector<Val>& v) { return build(l, v).records(); }
 
 TEST(Build, IntegerFields) {
   struct Case {
@@ -51,7 +51,7 @@ TEST(Build, ValuesRunningOut) {
 TEST(Build, PromptMark) {
   const Built b = build({nl, lit(" ? "), noEnd}, {});
   EXPECT_TRUE(b.prompt);
-  EXPECT_EQ(b.records, (std::vector<std::string>{"", " ? "}));
+  EXPECT_EQ(b.records(), (std::vector<std::string>{"", " ? "}));
 }
 
 TEST(Fill, CharacterFields) {

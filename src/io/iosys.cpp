@@ -494,8 +494,7 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
     if (!c->formatted) return st::kFormMismatch;
   }
   if (c == nullptr || c->dev == Dev::Con) {
-    for (size_t i = 0; i < built.records.size(); ++i)
-      con_.writeRecord(built.records[i], built.prompt && i + 1 == built.records.size());
+    for (size_t i = 0; i < built.size(); ++i) con_.writeRecord(built.record(i), built.prompt && i + 1 == built.size());
     // Console output goes out in pieces; what it reports as done has reached the disk first.
     if (con_.io().pendingOut() >= kConsolePiece) {
       syncAll();
@@ -505,9 +504,9 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
   }
   if (c->dev == Dev::Nul) return st::kOk;
   std::string bytes;
-  for (size_t i = 0; i < built.records.size(); ++i) {
-    bytes += built.records[i];
-    if (!(built.prompt && i + 1 == built.records.size())) bytes += "\r\n";
+  for (size_t i = 0; i < built.size(); ++i) {
+    bytes += built.record(i);
+    if (!(built.prompt && i + 1 == built.size())) bytes += "\r\n";
   }
   if (c->dev == Dev::Err) {
     con_.io().writeErr(bytes);
@@ -516,13 +515,18 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
   return writeText(*c, bytes);
 }
 
-Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, const std::vector<fmt::Val>& values) {
-  return writeRecords(ch, fmt::build(layout, values));
+Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values) {
+  fmt::build(layout, values, built_);
+  return writeRecords(ch, built_);
 }
 
 void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
   fmt::Built built;
   std::string rec = " ";
+  auto end = [&built, &rec]() {
+    built.bytes += rec;
+    built.ends.push_back(static_cast<uint32_t>(built.bytes.size()));
+  };
   for (const std::string& t : texts) {
     std::string rest = t;
     for (;;) {
@@ -532,12 +536,12 @@ void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
         break;
       }
       rec += rest.substr(0, free);
-      built.records.push_back(rec);
+      end();
       rec.assign(1, ' ');
       rest = rest.substr(free);
     }
   }
-  built.records.push_back(rec);
+  end();
   must(writeRecords(ch, built), Op::Write, ch);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,7 +66,10 @@ class IoSystem {
   Word writeSeq(Word ch, std::span<const uint8_t> data);
   // Formatted transfers: the console, a device, or a text file.
   Word readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests);
-  Word writeFormatted(Word ch, const fmt::Layout& layout, const std::vector<fmt::Val>& values);
+  Word writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values);
+  Word writeFormatted(Word ch, const fmt::Layout& layout, std::initializer_list<fmt::Val> values) {
+    return writeFormatted(ch, layout, std::span<const fmt::Val>(values.begin(), values.size()));
+  }
   // Free-form write: one record of a blank and the texts, at most 79 characters after the blank.
   void writeFree(Word ch, const std::vector<std::string>& texts);
 
@@ -146,6 +150,7 @@ class IoSystem {
   Word readTextLine(Channel& c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
+  fmt::Built built_;  // the records of the write being made, kept for the next
   Word syncFile(Channel& c);
   void syncBeforeWait();
 

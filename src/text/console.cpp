@@ -5,8 +5,8 @@ namespace cat {
 
 Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
 
-void Console::writeRecord(const std::string& record, bool prompt) {
-  const std::string_view rec = record.empty() ? std::string_view(" ") : std::string_view(record);
+void Console::writeRecord(std::string_view record, bool prompt) {
+  const std::string_view rec = record.empty() ? std::string_view(" ") : record;
   ConsoleMarks& m = out();
   if (m.promptPending) {
     io_.writeOut(rec);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "text/word.h"
@@ -21,7 +22,7 @@ class Console {
   explicit Console(ConsoleIo& io);
 
   // Writes one record by its first character (carriage control); prompt: no line end after it.
-  void writeRecord(const std::string& record, bool prompt);
+  void writeRecord(std::string_view record, bool prompt);
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
   // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), or 6407
   // for a line of more than 131 characters typed at a terminal.

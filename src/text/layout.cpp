@@ -10,7 +10,7 @@ namespace {
 // The values as one run of field values: numbers, the words of word arrays, strings.
 class Values {
  public:
-  explicit Values(const std::vector<Val>& v) : v_(v) {}
+  explicit Values(std::span<const Val> v) : v_(v) {}
   bool more() {
     while (i_ < v_.size() && v_[i_].kind == Val::Wds && w_ >= v_[i_].words.size()) {
       ++i_;
@@ -39,27 +39,30 @@ class Values {
   }
 
  private:
-  const std::vector<Val>& v_;
+  std::span<const Val> v_;
   size_t i_ = 0, w_ = 0;
 };
 
+// One record, built at the end of the write's buffer: the column runs from the record's start.
 class Record {
  public:
+  explicit Record(std::string& out) : out_(out), start_(out.size()) {}
   void text(std::string_view s) {
-    if (col_ == out_.size()) {
+    const size_t len = out_.size() - start_;
+    if (col_ == len) {
       out_.append(s);  // the usual case: text after text
     } else {
-      if (col_ > out_.size()) out_.append(col_ - out_.size(), ' ');
+      if (col_ > len) out_.append(col_ - len, ' ');
       // Over what the record holds from the column on, and on past its end.
-      const size_t over = std::min(s.size(), out_.size() - col_);
-      std::copy_n(s.data(), over, out_.begin() + static_cast<std::ptrdiff_t>(col_));
+      const size_t over = std::min(s.size(), out_.size() - start_ - col_);
+      std::copy_n(s.data(), over, out_.begin() + static_cast<std::ptrdiff_t>(start_ + col_));
       out_.append(s.substr(over));
     }
     col_ += s.size();
   }
   // One character: the usual case of a character field.
   void put(char c) {
-    if (col_ == out_.size()) {
+    if (start_ + col_ == out_.size()) {
       out_.push_back(c);
       ++col_;
     } else {
@@ -77,7 +80,7 @@ class Record {
   void skip(int n) { col_ += static_cast<size_t>(n > 0 ? n : 0); }
   // Character fields of width 1 or 2 taking the words in turn, appended at once.
   bool words(CWords w, int width) {
-    if (col_ != out_.size()) return false;
+    if (start_ + col_ != out_.size()) return false;
     const size_t at = out_.size();
     out_.resize(at + w.size() * static_cast<size_t>(width));
     char* p = out_.data() + at;
@@ -85,19 +88,19 @@ class Record {
       *p++ = static_cast<char>(lowByte(x));
       if (width == 2) *p++ = static_cast<char>(highByte(x));
     }
-    col_ = out_.size();
+    col_ = out_.size() - start_;
     return true;
   }
-  std::string take() {
-    std::string r = std::move(out_);
-    out_ = std::string();
+  // Ends the record; the next one starts at the end of the buffer.
+  void end(std::vector<uint32_t>& ends) {
+    ends.push_back(static_cast<uint32_t>(out_.size()));
+    start_ = out_.size();
     col_ = 0;
-    return r;
   }
-  Record() { out_.reserve(80); }
 
  private:
-  std::string out_;
+  std::string& out_;
+  size_t start_;
   size_t col_ = 0;
 };
 
@@ -140,10 +143,12 @@ bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Ite
 
 }  // namespace
 
-Built build(const Layout& layout, const std::vector<Val>& values) {
-  Built b;
+void build(const Layout& layout, std::span<const Val> values, Built& b) {
+  b.bytes.clear();
+  b.ends.clear();
+  b.prompt = false;
   Values q(values);
-  Record rec;
+  Record rec(b.bytes);
   bool stopped = false;
   for (const Item& it : layout) {
     if (stopped) break;
@@ -190,13 +195,12 @@ Built build(const Layout& layout, const std::vector<Val>& values) {
           rec.text(w != 0 ? "T" : "F");
           break;
         }
-        case Item::Break: b.records.push_back(rec.take()); break;
+        case Item::Break: rec.end(b.ends); break;
         case Item::NoEnd: b.prompt = true; break;
       }
     }
   }
-  b.records.push_back(rec.take());
-  return b;
+  rec.end(b.ends);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,25 +37,44 @@ inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line
 
 using Layout = std::vector<Item>;
 
-// One value: a 16-bit integer, an array of words (one character field each), or a string.
+// One value: a 16-bit integer, an array of words (one character field each), or a string. A
+// value refers to the words or text it was made from, which live through the write.
 struct Val {
   enum Kind { Num, Wds, Str } kind;
   Word num = 0;
   CWords words{};
-  std::string str;
+  std::string_view str;
   Val(int v) : kind(Num), num(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
   Val(CWords w) : kind(Wds), words(w) {}     // NOLINT
   Val(std::string_view s) : kind(Str), str(s) {}  // NOLINT
   Val(const char* s) : kind(Str), str(s) {}       // NOLINT
 };
 
+// The records of one formatted write, one after another in one buffer that is kept from one
+// write to the next, so that building a record allocates nothing.
 struct Built {
-  std::vector<std::string> records;
-  bool prompt = false;  // the last record ends without a line end
+  std::string bytes;           // the records' characters
+  std::vector<uint32_t> ends;  // where each record ends in bytes
+  bool prompt = false;         // the last record ends without a line end
+  size_t size() const { return ends.size(); }
+  std::string_view record(size_t i) const {
+    const size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(from, ends[i] - from);
+  }
+  std::vector<std::string> records() const {
+    std::vector<std::string> r;
+    for (size_t i = 0; i < size(); ++i) r.emplace_back(record(i));
+    return r;
+  }
 };
 
-// Builds the records of one formatted write.
-Built build(const Layout& layout, const std::vector<Val>& values);
+// Builds the records of one formatted write into out (its old content replaced).
+void build(const Layout& layout, std::span<const Val> values, Built& out);
+inline Built build(const Layout& layout, std::span<const Val> values) {
+  Built b;
+  build(layout, values, b);
+  return b;
+}
 
 // Fills destinations from the data of one line (the bytes before the first CR or LF).
 // Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
