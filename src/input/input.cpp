@@ -12,8 +12,8 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
   static const Layout kPrompt{nl, lit(" ? "), noEnd};
   if (env.conIn <= 6) env.io.writeFormatted(env.conOut, kPrompt, {});
   const int n = std::clamp<int>(length, 0, 132);
-  std::vector<Word*> dests;
-  dests.reserve(static_cast<size_t>(n));
+  std::vector<Word*>& dests = env.dests;
+  dests.clear();
   for (int i = 0; i < n && static_cast<size_t>(i) < line.size(); ++i) dests.push_back(&line[static_cast<size_t>(i)]);
   static const Layout kLine80{A(1).times(80)};
   const Word status = env.io.readFormatted(env.conIn, n == 80 ? kLine80 : Layout{A(1).times(n)}, dests);

@@ -2,6 +2,7 @@
 #include "io/iosys.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "io/seqcoding.h"
@@ -241,8 +242,21 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   if (c.access != Access::Direct) return st::kRecOnSeq;
   if (rec <= 0) return st::kRecNumber;
   if (data.size() > static_cast<size_t>(c.recl)) return st::kWriteTooLong;
-  std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
-  std::copy(data.begin(), data.end(), record.begin());
+  // The record: the data as they are when they fill it, else the data and zeros after them.
+  std::array<uint8_t, 512> small{};
+  std::vector<uint8_t> large;
+  std::span<const uint8_t> record = data;
+  if (data.size() < static_cast<size_t>(c.recl)) {
+    std::span<uint8_t> r;
+    if (c.recl <= static_cast<int32_t>(small.size())) {
+      r = std::span<uint8_t>(small.data(), static_cast<size_t>(c.recl));
+    } else {
+      large.assign(static_cast<size_t>(c.recl), 0);
+      r = large;
+    }
+    std::copy(data.begin(), data.end(), r.begin());
+    record = r;
+  }
   HostErr err = HostErr::None;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   const uint64_t end = off + record.size();
@@ -285,7 +299,16 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
     c.nextRec = rec + 1;
     return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
   }
-  std::vector<uint8_t> record(static_cast<size_t>(c.recl), 0);
+  // Records of up to 256 bytes are read two at a time into a buffer on the stack.
+  std::array<uint8_t, 512> small{};
+  std::vector<uint8_t> large;
+  std::span<uint8_t> record;
+  if (c.recl <= 256) {
+    record = std::span<uint8_t>(small.data(), static_cast<size_t>(c.recl));
+  } else {
+    large.assign(static_cast<size_t>(c.recl), 0);
+    record = large;
+  }
   HostErr err = HostErr::None;
   int64_t got = 0;
   if (c.aheadRec == rec) {
@@ -293,10 +316,9 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
     std::copy(c.ahead.begin(), c.ahead.end(), record.begin());
     c.aheadRec = 0;
   } else if (c.recl <= 256) {
-    std::vector<uint8_t> two(2 * record.size(), 0);
+    const std::span<uint8_t> two(small.data(), 2 * record.size());
     const int64_t both = c.file->read(off, two.data(), two.size(), err);
-    got = both < 0 ? both : std::min<int64_t>(both, c.recl);
-    if (got > 0) std::copy_n(two.begin(), got, record.begin());
+    got = both < 0 ? both : std::min<int64_t>(both, c.recl);  // the record is the first half
     if (both > c.recl) {
       c.aheadRec = rec + 1;
       c.ahead.assign(two.begin() + c.recl, two.begin() + both);
@@ -451,7 +473,7 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
   }
   size_t used = 0;
   for (const fmt::Layout& part : parts) {
-    std::string data;
+    std::string& data = lineBuf_;
     if (!c) syncBeforeWait();
     const Word s = c ? readTextLine(*c, data) : con_.readLine(data);
     if (s != 0) return s;

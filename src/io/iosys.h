@@ -150,7 +150,8 @@ class IoSystem {
   Word readTextLine(Channel& c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
-  fmt::Built built_;  // the records of the write being made, kept for the next
+  fmt::Built built_;     // the records of the write being made, kept for the next
+  std::string lineBuf_;  // the line being read, kept for the next
   Word syncFile(Channel& c);
   void syncBeforeWait();
 

@@ -42,14 +42,15 @@ Word Console::readLine(std::string& data) {
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
   if (!io_.inputReady()) io_.flush();
-  std::string line;
-  const bool got = io_.readLine(line, 4096);
+  const bool got = io_.readLine(data, 4096);
   m.linePending = false;
-  if (!got) return -1;
-  size_t end = line.find_first_of("\r\n");
-  if (end == std::string::npos) end = line.size();
-  line.resize(end);
-  data.swap(line);
+  if (!got) {
+    data.clear();
+    return -1;
+  }
+  size_t end = data.find_first_of("\r\n");
+  if (end == std::string::npos) end = data.size();
+  data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
   if (!data.empty() && data.back() == '\x1a' && end == data.size()) return -1;
   if (io_.inIsTerminal() && end > 131) return 6407;
