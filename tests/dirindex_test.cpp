@@ -105,7 +105,7 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   ASSERT_EQ(e.io.open(2, test::directSpec("PROJ.DT")), 0);
   Word first = 0, last = 0, n = 0, st = 0;
   TREDIR(e.files, first, last, n, 2, {}, st);
-  EXPECT_EQ(e.host.reads, 1);
+  EXPECT_EQ(e.host.reads, 1);  // record 1 only: a one-shot session may need no more
   std::array<Word, 256> h{};
   h[61] = 2;
   for (int i = 0; i < 20; ++i) {
@@ -117,7 +117,8 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
     EXPECT_EQ(f, 0);
     ADDMAP(e.files, last, n, name, h, 2, st);
   }
-  EXPECT_EQ(e.host.reads, 1);        // nothing is read again
+  // The first scan reads record 2, then the whole file once; nothing is read again.
+  EXPECT_EQ(e.host.reads, 3);
   EXPECT_EQ(e.host.writes, 2 * 20);  // each ADD: the entry's record and the header's
   Entry name{};
   setText(name, "M50");
@@ -127,7 +128,7 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   Entry entry{};
   for (int32_t k = 2; k <= n + 1; ++k) GETMAP(e.files, 2, k, entry, st);  // as LIST reads them
   EXPECT_EQ(e.host.writes, 40);  // finding and listing write nothing
-  EXPECT_EQ(e.host.reads, 1);
+  EXPECT_EQ(e.host.reads, 3);
 }
 
 }  // namespace

@@ -43,35 +43,40 @@ void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Wor
   found = 0;
   freeSlot = 0;
   if (at(name, 1) > 256) UNPKCH(name, 16);
-  if (DirIndex* index = maps >= 1 ? indexFor(env, channel) : nullptr) {
-    DirIndex::Key key{};
-    for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
-    const int32_t limit = std::min<int32_t>(static_cast<int32_t>(maps) + 1, kMaxLast);
-    const int32_t k = index->find(key, limit);
-    // The cache is left where the scan leaves it: at the entry found, or at the last one read.
+  if (maps >= 1) {
+    const int32_t lastIndex = std::min<int32_t>(static_cast<int32_t>(maps) + 1, kMaxLast);
     Entry entry{};
-    Word st = 0;
-    GETMAP(env, channel, k != 0 ? k : limit, entry, st);
-    if (k != 0) {
-      found = static_cast<Word>(k);
-      copyWords(name, entry, kEntryWords);
-      return;
-    }
-  } else if (maps >= 1) {
-    Entry entry{};
-    const int32_t lastIndex = static_cast<int32_t>(maps) + 1;
-    for (int32_t k = 2; k <= lastIndex && k <= kMaxLast; ++k) {
+    // One entry of the scan through the cache: true when its first 8 characters are the name's.
+    auto matches = [&](int32_t k) {
       Word st = 0;
       GETMAP(env, channel, k, entry, st);
       Entry copy = entry;
       UNPKCH(copy, 16);
-      bool same = true;
       for (int i = 1; i <= 8; ++i)
-        if (at(copy, i) != at(name, i)) same = false;
-      if (same) {
-        found = static_cast<Word>(k);
-        copyWords(name, entry, kEntryWords);
-        return;
+        if (at(copy, i) != at(name, i)) return false;
+      return true;
+    };
+    auto take = [&](int32_t k) {
+      found = static_cast<Word>(k);
+      copyWords(name, entry, kEntryWords);
+    };
+    // The scan while the file is not held (a session that has needed a record or two of it);
+    // once it is, the index answers for the entries still to come.
+    int32_t k = 2;
+    for (; k <= lastIndex && env.io.held(channel) == nullptr; ++k)
+      if (matches(k)) return take(k);
+    if (k <= lastIndex) {
+      if (DirIndex* index = indexFor(env, channel)) {
+        DirIndex::Key key{};
+        for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
+        const int32_t hit = index->find(key, lastIndex);  // none before k has the name
+        // The cache is left where the scan leaves it: at the entry found, or at the last one read.
+        Word st = 0;
+        GETMAP(env, channel, hit != 0 ? hit : lastIndex, entry, st);
+        if (hit != 0) return take(hit);
+      } else {
+        for (; k <= lastIndex; ++k)
+          if (matches(k)) return take(k);
       }
     }
   }

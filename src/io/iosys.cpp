@@ -269,7 +269,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   c.dirty = true;  // a failed write may still have changed the file
   c.aheadRec = 0;
   if (!c.file->write(off, record.data(), record.size(), err)) {
-    c.holding = false;  // what the file holds now is read from it again
+    c.holding = c.holdWanted = false;  // what the file holds now is read from it again
     c.image.clear();
     return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
   }
@@ -291,6 +291,7 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   if (rec <= 0) return st::kRecNumber;
   if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  if (c.holdWanted && ++c.directReads > kReadsBeforeHolding) holdFile(c);
   if (c.holding && off + static_cast<uint64_t>(c.recl) <= kHeldBytes) {
     // From the held copy: what the record holds, up to the destinations' length.
     const size_t have = off < c.image.size() ? static_cast<size_t>(std::min<uint64_t>(c.recl, c.image.size() - off)) : 0;
@@ -636,20 +637,33 @@ void IoSystem::hold(Word ch) {
   if (it == channels_.end()) return;
   Channel& c = it->second;
   if (c.holding || !c.file || c.access != Access::Direct || kHeldBytes % static_cast<size_t>(c.recl) != 0) return;
-  // Read in pieces, so that only what the file holds takes memory; room for the rest is kept,
-  // so that the copy grows without being moved.
+  c.holdWanted = true;
+  c.directReads = 0;
+}
+
+void IoSystem::holdNow(Word ch) {
+  auto it = channels_.find(ch);
+  if (it != channels_.end() && it->second.holdWanted && !it->second.holding) holdFile(it->second);
+}
+
+void IoSystem::holdFile(Channel& c) {
+  c.holdWanted = false;
+  // The first piece, and when the file is larger the rest in one more read; room for the whole
+  // copy is kept, so that it grows without being moved.
   std::vector<uint8_t> image;
   image.reserve(kHeldBytes);
   constexpr size_t kPiece = 64 * 1024;
   HostErr err = HostErr::None;
-  while (image.size() < kHeldBytes) {
-    const size_t at = image.size();
-    image.resize(at + kPiece);
-    const int64_t got = c.file->read(at, image.data() + at, kPiece, err);
-    if (got < 0) return;
-    image.resize(at + static_cast<size_t>(got));
-    if (static_cast<size_t>(got) < kPiece) break;
+  image.resize(kPiece);
+  int64_t got = c.file->read(0, image.data(), kPiece, err);
+  if (got < 0) return;
+  if (static_cast<size_t>(got) == kPiece) {
+    image.resize(kHeldBytes);
+    const int64_t more = c.file->read(kPiece, image.data() + kPiece, kHeldBytes - kPiece, err);
+    if (more < 0) return;
+    got += more;
   }
+  image.resize(static_cast<size_t>(got));
   c.image = std::move(image);
   c.holding = true;
   c.changed.clear();

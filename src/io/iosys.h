@@ -95,12 +95,17 @@ class IoSystem {
   bool unsyncedOtherThan(Word ch, int32_t rec) const;
 
   // Holds a direct channel's file in memory for the rest of the connection (its first kHeldBytes,
-  // all that a directory file can use): reads are served from memory, writes go to the file and
-  // to memory, and a write of a record that the file already holds byte for byte is not made.
-  // The session lock keeps other writers out meanwhile. A file that cannot be read whole is not
-  // held, and a failed write drops the copy (the file is read again from then on).
+  // all that a directory file can use) once the session turns out to need more than a few of its
+  // records: from then on reads are served from memory, writes go to the file and to memory, and
+  // a write of a record that the file already holds byte for byte is not made. A session that
+  // reads a record or two (a one-shot FIND) reads just those. The session lock keeps other writers
+  // out meanwhile. A file that cannot be read whole is not held, and a failed write drops the copy
+  // for good (the file is read again from then on).
   static constexpr size_t kHeldBytes = 2048 * 512;
+  static constexpr int kReadsBeforeHolding = 2;
   void hold(Word ch);
+  // Reads the file of a channel that hold() was asked for into memory now.
+  void holdNow(Word ch);
   // The held copy of a channel's file, or null; and the records written to it since last asked.
   const std::vector<uint8_t>* held(Word ch) const;
   std::vector<int32_t> takeChanged(Word ch);
@@ -133,6 +138,8 @@ class IoSystem {
     uint64_t bufStart = 0;
     bool dirty = false;            // written since the last sync
     std::set<int32_t> unsynced;    // direct records written since the last sync
+    bool holdWanted = false;       // the file is to be held once more than a few records are read
+    int directReads = 0;           // records read from the file itself meanwhile
     bool holding = false;          // the file is held in memory
     std::vector<uint8_t> image;    // its first bytes, up to kHeldBytes
     std::vector<int32_t> changed;  // held records written since takeChanged
@@ -153,6 +160,7 @@ class IoSystem {
   fmt::Built built_;     // the records of the write being made, kept for the next
   std::string lineBuf_;  // the line being read, kept for the next
   Word syncFile(Channel& c);
+  void holdFile(Channel& c);
   void syncBeforeWait();
 
   Host& host_;
