@@ -29,7 +29,7 @@ Shell catmnt(const TempDir& d, const std::vector<std::string>& words) {
   return r;
 }
 
-TEST(CommandLine, SoleOptionsAnswerAndTouchNothing) {
+TEST(CatmntCommandLine, SoleOptionsAnswerAndTouchNothing) {
   TempDir d;
   const Shell version = catmnt(d, {"--version"});
   EXPECT_EQ(version.code, 0);
@@ -53,7 +53,7 @@ void scriptedProject(const TempDir& d) {
   for (const char* name : {"--version", "--help", "-h"}) d.write(name, std::string("4\r\n1\r\n"));
 }
 
-TEST(CommandLine, AnyOtherWordsNameFiles) {
+TEST(CatmntCommandLine, AnyOtherWordsNameFiles) {
   // A word that looks like an option, but is not alone, is the input file's name: the binary's
   // session is the in-process session given the same words.
   const std::vector<std::vector<std::string>> cases = {
