@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::puts("catmnt " CATMNT_VERSION);
+    std::fputs("catmnt " CATMNT_VERSION "\n" "License: MIT (Expat)\n", stdout);
     return 0;
   }
   cat::SystemConsole console;
