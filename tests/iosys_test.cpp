@@ -293,3 +293,55 @@ TEST(Stop, AfterAPendingLineAndWithout) {
 
 }  // namespace
 }  // namespace cat
+
+namespace cat {
+namespace {
+
+// A file that is only read is opened for reading first; where that is refused, the open falls
+// back as any open does, so that it ends as it always did.
+TEST(Open, AFileThatIsOnlyReadIsOpenedForReadingFirst) {
+  struct Recording final : Host {
+    explicit Recording(Host& inner) : inner(inner) {}
+    std::string resolve(const std::string& n) override { return inner.resolve(n); }
+    bool isFile(const std::string& p) override { return inner.isFile(p); }
+    std::unique_ptr<HostFile> open(const std::string& p, OpenMode m, bool c, bool x, HostErr& e) override {
+      modes.push_back(m);
+      if (m == OpenMode::ReadOnly && refuseReading) {
+        e = HostErr::Access;
+        return nullptr;
+      }
+      return inner.open(p, m, c, x, e);
+    }
+    HostErr remove(const std::string& p) override { return inner.remove(p); }
+    bool syncFolder(const std::string& p) override { return inner.syncFolder(p); }
+    std::unique_ptr<HostLock> lock(const std::string& p, HostErr& e) override { return inner.lock(p, e); }
+    ConsoleIo& console() override { return inner.console(); }
+    const std::vector<std::string>& args() const override { return inner.args(); }
+    uint32_t uniqueSeed() const override { return 1; }
+    Host& inner;
+    std::vector<OpenMode> modes;
+    bool refuseReading = false;
+  };
+  for (bool refused : {false, true}) {
+    test::Env e;
+    e.host.file("MAP")->bytes = Bytes(512, 5);
+    Recording host(e.host);
+    host.refuseReading = refused;
+    IoSystem io(host, e.con);
+    io.onlyReads(10);
+    ASSERT_EQ(io.open(10, direct("MAP", 256, OpenStatus::Old)), 0);
+    const std::vector<OpenMode> want = refused ? std::vector<OpenMode>{OpenMode::ReadOnly, OpenMode::ReadWrite}
+                                               : std::vector<OpenMode>{OpenMode::ReadOnly};
+    EXPECT_EQ(host.modes, want) << refused;
+    Bytes rec(256);
+    EXPECT_EQ(io.readDirect(10, 1, rec), 0);
+    EXPECT_EQ(rec, Bytes(256, 5));
+    // Other channels: read and write first, as always.
+    host.modes.clear();
+    ASSERT_EQ(io.open(2, direct("MAP2", 512)), 0);
+    EXPECT_EQ(host.modes.front(), OpenMode::ReadWrite);
+  }
+}
+
+}  // namespace
+}  // namespace cat

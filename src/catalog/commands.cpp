@@ -47,6 +47,7 @@ void cmdAdd(Run& run) {
   }
 
   std::array<Word, 15> fileName{};
+  io.onlyReads(kMapCh);  // a map file is read, never written
   GTNAM(io, kConsole, run.names, -1, 0, name, fileName, run.status);
   OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
   if (run.status != 0) {

@@ -165,11 +165,21 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
       break;
   }
   HostErr err = HostErr::None;
-  c.file = host_.open(path, OpenMode::ReadWrite, create, exclusive, err);
-  if (!c.file && err != HostErr::Exists && err != HostErr::TooMany)
+  // Read and write, then read only, then write only; read only first for a file that is only
+  // read, where the three can end only as they end in the usual order.
+  const bool readerFirst = readers_.count(ch) != 0 && !create;
+  auto tryOpen = [&](OpenMode mode) {
+    if (!c.file && err != HostErr::Exists && err != HostErr::TooMany) c.file = host_.open(path, mode, create, exclusive, err);
+  };
+  if (readerFirst) {
     c.file = host_.open(path, OpenMode::ReadOnly, create, exclusive, err);
-  if (!c.file && err != HostErr::Exists && err != HostErr::TooMany)
-    c.file = host_.open(path, OpenMode::WriteOnly, create, exclusive, err);
+    tryOpen(OpenMode::ReadWrite);
+    tryOpen(OpenMode::WriteOnly);
+  } else {
+    c.file = host_.open(path, OpenMode::ReadWrite, create, exclusive, err);
+    tryOpen(OpenMode::ReadOnly);
+    tryOpen(OpenMode::WriteOnly);
+  }
   if (!c.file) {
     if (err == HostErr::ReadOnly) err = HostErr::Access;
     return statusOf(err == HostErr::None ? HostErr::Io : err);

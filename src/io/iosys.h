@@ -114,6 +114,10 @@ class IoSystem {
   // another session holds it; a file that is missing or cannot be locked at all is not locked.
   bool lockSession(const std::string& name);
 
+  // The program only reads the files it opens on this channel: they are opened for reading
+  // first (then for reading and writing, then for writing, as any other open tries them).
+  void onlyReads(Word ch) { readers_.insert(ch); }
+
   bool connected(Word ch) const { return channels_.count(ch) != 0; }
   std::string nameOf(Word ch) const;
   Console& console() { return con_; }
@@ -169,6 +173,7 @@ class IoSystem {
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
   std::unique_ptr<HostLock> lock_;
+  std::set<Word> readers_;  // channels whose files the program only reads
   // The last existence test, for the open of the same name that follows it at once.
   struct Lookup {
     std::string name, path;

@@ -65,6 +65,7 @@ void RDINTR(Run& run) {
   std::array<Word, 25> name{};
   setText(name, "INTRPROC");
   Word status = 0;
+  run.io.onlyReads(kIntrCh);
   OPNFIL(run.io, kIntrCh, name, 1, 0, 1, status);
   if (status != 0) return;
   const auto r1 = record(run, kIntrCh, 52);
@@ -82,6 +83,7 @@ void RDINTR(Run& run) {
 
 void RDSTAT(Run& run, CWords name) {
   Word status = 0;
+  run.io.onlyReads(kStateCh);
   OPNFIL(run.io, kStateCh, name, 1, 0, 1, status);
   if (status != 0) return;
   run.carried.clear();
