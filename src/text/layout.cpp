@@ -2,6 +2,7 @@
 #include "text/layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cat::fmt {
 
@@ -43,83 +44,110 @@ class Values {
   size_t i_ = 0, w_ = 0;
 };
 
-// One record, built at the end of the write's buffer: the column runs from the record's start.
+// The records of one write, built in the write's buffer, which is made as long as the layout
+// can fill (every field at its full width) before the first character is put, and cut to what
+// was put at the end. Skipped columns become blanks only where characters follow them.
 class Record {
  public:
-  explicit Record(std::string& out) : out_(out), start_(out.size()) {}
-  void text(std::string_view s) {
-    const size_t len = out_.size() - start_;
-    if (col_ == len) {
-      out_.append(s);  // the usual case: text after text
-    } else {
-      if (col_ > len) out_.append(col_ - len, ' ');
-      // Over what the record holds from the column on, and on past its end.
-      const size_t over = std::min(s.size(), out_.size() - start_ - col_);
-      std::copy_n(s.data(), over, out_.begin() + static_cast<std::ptrdiff_t>(start_ + col_));
-      out_.append(s.substr(over));
-    }
-    col_ += s.size();
+  Record(std::string& out, size_t bound) : out_(out) {
+    out_.resize(bound);
+    base_ = out_.data();
+    p_ = base_;
   }
-  // One character: the usual case of a character field.
+  void text(std::string_view s) {
+    pending();
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
   void put(char c) {
-    if (start_ + col_ == out_.size()) {
-      out_.push_back(c);
-      ++col_;
-    } else {
-      text(std::string_view(&c, 1));
-    }
+    pending();
+    *p_++ = c;
   }
   void blanks(size_t n) {
-    static const std::string_view kBlanks = "                                                                ";
-    while (n > 0) {
-      const size_t k = std::min(n, kBlanks.size());
-      text(kBlanks.substr(0, k));
-      n -= k;
-    }
+    pending();
+    fillBlanks(n);
   }
-  void skip(int n) { col_ += static_cast<size_t>(n > 0 ? n : 0); }
-  // Character fields of width 1 or 2 taking the words in turn, appended at once.
-  bool words(CWords w, int width) {
-    if (start_ + col_ != out_.size()) return false;
-    const size_t at = out_.size();
-    out_.resize(at + w.size() * static_cast<size_t>(width));
-    char* p = out_.data() + at;
-    for (Word x : w) {
-      *p++ = static_cast<char>(lowByte(x));
-      if (width == 2) *p++ = static_cast<char>(highByte(x));
-    }
-    col_ = out_.size() - start_;
+  // An integer right-aligned in w columns; false when it does not fit.
+  bool number(Word v, int w) {
+    char buf[8];
+    char* d = buf + 8;
+    int x = v < 0 ? -static_cast<int>(v) : v;
+    do {
+      *--d = static_cast<char>('0' + x % 10);
+      x /= 10;
+    } while (x > 0);
+    if (v < 0) *--d = '-';
+    const size_t n = static_cast<size_t>(buf + 8 - d);
+    const size_t width = static_cast<size_t>(w > 0 ? w : 0);
+    if (n > width) return false;
+    pending();
+    fillBlanks(width - n);
+    for (size_t i = 0; i < n; ++i) *p_++ = d[i];
     return true;
   }
-  // Ends the record; the next one starts at the end of the buffer.
-  void end(std::vector<uint32_t>& ends) {
-    ends.push_back(static_cast<uint32_t>(out_.size()));
-    start_ = out_.size();
-    col_ = 0;
+  void skip(int n) { skipped_ += static_cast<size_t>(n > 0 ? n : 0); }
+  // Character fields of width 1 or 2 taking the words in turn.
+  void words(CWords w, int width) {
+    pending();
+    for (Word x : w) {
+      *p_++ = static_cast<char>(lowByte(x));
+      if (width == 2) *p_++ = static_cast<char>(highByte(x));
+    }
   }
+  // Ends the record; the next one starts where it ends.
+  void end(std::vector<uint32_t>& ends) {
+    ends.push_back(static_cast<uint32_t>(p_ - base_));
+    skipped_ = 0;
+  }
+  void finish() { out_.resize(static_cast<size_t>(p_ - base_)); }
 
  private:
+  void fillBlanks(size_t n) {
+    if (n > 16) {
+      std::memset(p_, ' ', n);
+      p_ += n;
+    } else {
+      while (n-- > 0) *p_++ = ' ';
+    }
+  }
+  void pending() {
+    if (skipped_ == 0) return;
+    fillBlanks(skipped_);
+    skipped_ = 0;
+  }
   std::string& out_;
-  size_t start_;
-  size_t col_ = 0;
+  char* base_ = nullptr;
+  char* p_ = nullptr;
+  size_t skipped_ = 0;
 };
 
-void intField(Record& rec, Word v, int w) {
-  char buf[8];
-  int n = 0;
-  int x = v < 0 ? -static_cast<int>(v) : v;
-  do {
-    buf[7 - n++] = static_cast<char>('0' + x % 10);
-    x /= 10;
-  } while (x > 0);
-  if (v < 0) buf[7 - n++] = '-';
-  const size_t width = static_cast<size_t>(w > 0 ? w : 0);
-  if (static_cast<size_t>(n) > width) {
-    for (size_t i = 0; i < width; ++i) rec.text("*");
-    return;
+// The most characters a layout can put: each field at its width, each skip as blanks.
+size_t boundOf(const Layout& layout) {
+  size_t n = 0;
+  for (const Item& it : layout) {
+    const size_t r = static_cast<size_t>(std::max(1, it.repeat));
+    const size_t w = static_cast<size_t>(std::max(0, it.width));
+    switch (it.kind) {
+      case Item::Lit: n += it.text.size() * r; break;
+      case Item::Skip: case Item::Int: case Item::Chr: n += w * r; break;
+      case Item::Log: n += std::max<size_t>(w, 1) * r; break;
+      default: break;
+    }
   }
-  for (size_t i = static_cast<size_t>(n); i < width; ++i) rec.put(' ');
-  rec.text(std::string_view(buf + 8 - n, static_cast<size_t>(n)));
+  return n;
+}
+
+void stars(Record& rec, int w) {
+  static const std::string_view kStars = "********************************";
+  for (size_t n = static_cast<size_t>(std::max(w, 0)); n > 0;) {
+    const size_t k = std::min(n, kStars.size());
+    rec.text(kStars.substr(0, k));
+    n -= k;
+  }
+}
+
+void intField(Record& rec, Word v, int w) {
+  if (!rec.number(v, w)) stars(rec, w);
 }
 
 void chrField(Record& rec, bool isString, Word w, std::string_view s, int width) {
@@ -148,7 +176,7 @@ void build(const Layout& layout, std::span<const Val> values, Built& b) {
   b.ends.clear();
   b.prompt = false;
   Values q(values);
-  Record rec(b.bytes);
+  Record rec(b.bytes, boundOf(layout));
   bool stopped = false;
   for (const Item& it : layout) {
     if (stopped) break;
@@ -157,7 +185,8 @@ void build(const Layout& layout, std::span<const Val> values, Built& b) {
       // A run of character fields over a word array: all that the array still holds at once.
       const CWords w = q.wordsHere();
       const size_t n = std::min(w.size(), static_cast<size_t>(std::max(1, it.repeat)));
-      if (n > 0 && rec.words(w.first(n), it.width)) {
+      if (n > 0) {
+        rec.words(w.first(n), it.width);
         q.skipWords(n);
         r = static_cast<int>(n);
       }
@@ -174,7 +203,7 @@ void build(const Layout& layout, std::span<const Val> values, Built& b) {
           Word w = 0;
           std::string_view s;
           if (q.next(w, s)) {
-            for (int i = 0; i < std::max(it.width, 0); ++i) rec.text("*");
+            stars(rec, it.width);
           } else {
             intField(rec, w, it.width);
           }
@@ -201,6 +230,7 @@ void build(const Layout& layout, std::span<const Val> values, Built& b) {
     }
   }
   rec.end(b.ends);
+  rec.finish();
 }
 
 namespace {
