@@ -103,6 +103,20 @@ TEST(SessionLock, HeldFromStartUpToTheEnd) {
   EXPECT_TRUE(mem.locked.empty());  // and dropped at the end
 }
 
+// A piped import: map files N0, N1, ... and the script that adds them.
+struct Import {
+  explicit Import(int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "N" + std::to_string(i);
+      maps.emplace_back(name, MapSpec{2, 0, 0, 1, 1});
+      input += "2 " + name + "\n";
+    }
+    input += "1\n";
+  }
+  std::vector<std::pair<std::string, MapSpec>> maps;
+  std::string input;
+};
+
 // Syncs: none per command while the piped input is already there; before each wait for input
 // after a command has written; always at the end.
 TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
@@ -113,20 +127,13 @@ TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
   };
   // Two files are written: start-up initializes MASTER, the ADDs write the project file.
   for (const Case c : {Case{false, 40, 2}, Case{true, 5, 6}}) {
-    std::string input;
-    std::vector<std::pair<std::string, MapSpec>> maps;
-    for (int i = 0; i < c.adds; ++i) {
-      const std::string n = "N" + std::to_string(i);
-      maps.emplace_back(n, MapSpec{2, 0, 0, 1, 1});
-      input += "2 " + n + "\n";
-    }
-    input += "1\n";
-    std::istringstream in(input);
+    const Import imp(c.adds);
+    std::istringstream in(imp.input);
     std::ostringstream out, err;
     StreamConsole console(in, out, err);
     console.setInputWaits(c.waits);
     MemHost mem(console);
-    for (const auto& [name, bytes] : project(catalogOf(20), maps).files) mem.file(name)->bytes = bytes;
+    for (const auto& [name, bytes] : project(catalogOf(20), imp.maps).files) mem.file(name)->bytes = bytes;
     EXPECT_EQ(CATMNT(mem), 0);
     EXPECT_EQ(entriesOf(mem.bytes(kProject)).size(), static_cast<size_t>(20 + c.adds));
     EXPECT_EQ(mem.syncs, c.syncs) << c.waits;
@@ -154,20 +161,13 @@ TEST(Durability, OutputLeavesOnlyAfterTheWritesItReports) {
     FaultHost* fault = nullptr;
     std::vector<size_t> unsyncedAtFlush;
   };
-  std::string input;
-  std::vector<std::pair<std::string, MapSpec>> maps;
-  for (int i = 0; i < 2000; ++i) {
-    const std::string n = "N" + std::to_string(i);
-    maps.emplace_back(n, MapSpec{2, 0, 0, 1, 1});
-    input += "2 " + n + "\n";
-  }
-  input += "1\n";
-  std::istringstream in(input);
+  const Import imp(2000);
+  std::istringstream in(imp.input);
   std::ostringstream out, err;
   StreamConsole console(in, out, err);
   Probe probe(console);
   MemHost mem(probe);
-  for (const auto& [name, bytes] : project({}, maps).files) mem.file(name)->bytes = bytes;
+  for (const auto& [name, bytes] : project({}, imp.maps).files) mem.file(name)->bytes = bytes;
   mem.file("CMDLINE")->bytes = suite::cmdlineFile('T', "");
   FaultHost fault(mem);
   probe.fault = &fault;
