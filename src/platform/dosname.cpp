@@ -58,7 +58,7 @@ int64_t FolderListings::Listing::find(const std::string& want) const {
   return -1;
 }
 
-void FolderListings::Listing::build(std::vector<std::pair<std::string, uint8_t>> names) {
+void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>> names) {
   std::sort(names.begin(), names.end());
   pool.clear();
   start.clear();
@@ -74,21 +74,25 @@ void FolderListings::Listing::build(std::vector<std::pair<std::string, uint8_t>>
   std::stable_sort(folded.begin(), folded.end(), [this](uint32_t x, uint32_t y) { return foldedCmp(name(x), name(y)) < 0; });
 }
 
-const FolderListings::Listing* FolderListings::listing(const std::string& folder) {
+const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
   int64_t stamp = 0;
-  if (!folderStamp(folder, stamp)) {
+  if (!os_.stamp(folder, stamp)) {
     folders_.erase(folder);
     return nullptr;
   }
   auto it = folders_.find(folder);
-  if (it != folders_.end() && it->second.stamp == stamp) return &it->second;
-  std::vector<std::pair<std::string, uint8_t>> names;
-  if (!listFolder(folder, names)) {
+  if (!fresh && it != folders_.end() && it->second.stamp == stamp) return &it->second;
+  // The time is taken before the names are read: a name that comes after it comes at least a
+  // tick after a stamp that is not racy, and so changes the stamp.
+  const int64_t read = os_.now();
+  std::vector<std::pair<std::string, PathKind>> names;
+  if (!os_.list(folder, names)) {
     folders_.erase(folder);
     return nullptr;
   }
   Listing l;
   l.stamp = stamp;
+  l.racy = stamp < kRealTimeFrom || read < stamp || read - stamp < kTick;
   l.build(std::move(names));
   return &(folders_[folder] = std::move(l));
 }
@@ -115,27 +119,37 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kind = found ? PathKind::Unknown : PathKind::Missing;
       continue;
     }
-    const Listing* l = listing(cur.string());
+    const std::string folder = cur.string();
+    const std::string cut = cut83(part);
     std::string hit;
-    uint8_t kindOf = kUnknown;
-    auto look = [&](const std::string& want) {
-      const int64_t i = l == nullptr ? -1 : l->find(want);
+    PathKind kindOf = PathKind::Unknown;
+    // The listing: the name, else its 8.3 form, exact or ignoring case.
+    auto inListing = [&](const Listing* l) {
+      if (l == nullptr) return false;
+      int64_t i = l->find(part);
+      if (i < 0 && cut != part) i = l->find(cut);
       if (i < 0) return false;
       hit = std::string(l->name(static_cast<uint32_t>(i)));
       kindOf = l->kind[static_cast<size_t>(i)];
       return true;
     };
-    if (!look(part)) {
-      const std::string cut = cut83(part);
-      if (cut != part) look(cut);
-    }
-    if (hit.empty()) {
+    // The disk itself, for one form of the name.
+    auto onDisk = [&](const std::string& want) {
+      const PathKind k = os_.look((cur / want).string());
+      if (k == PathKind::Missing) return false;
+      hit = want;
+      kindOf = k;
+      return true;
+    };
+    const Listing* l = listing(folder);
+    if (!inListing(l) && !onDisk(part) && !(l != nullptr && l->racy && inListing(listing(folder, true))) &&
+        !(cut != part && onDisk(cut))) {
       found = false;
       cur /= part;
       kind = PathKind::Missing;
     } else {
       cur /= hit;
-      kind = kindOf == kFile ? PathKind::File : kindOf == kOther ? PathKind::Other : PathKind::Unknown;
+      kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
     }
   }
   return cur.generic_string();
