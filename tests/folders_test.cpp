@@ -3,6 +3,7 @@
 // time) are found all the same, and names the listing holds cost no more than one stamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -42,23 +43,29 @@ class FakeFolders final : public FolderOs {
     if (!f.frozen) f.mtime = clock - clock % tick;
   }
 
+  // Paths as the listings give them, with the separators of the host.
+  static std::string key(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  }
+
   bool stamp(const std::string& folder, int64_t& ns) override {
     ++stamps;
-    auto it = folders.find(folder);
+    auto it = folders.find(key(folder));
     if (it == folders.end()) return false;
     ns = it->second.mtime;
     return true;
   }
   bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
     ++lists;
-    auto it = folders.find(folder);
+    auto it = folders.find(key(folder));
     if (it == folders.end()) return false;
     for (const auto& n : it->second.names) names.push_back(n);
     return true;
   }
   PathKind look(const std::string& path) override {
     ++looks;
-    const std::filesystem::path p(path);
+    const std::filesystem::path p(key(path));
     auto it = folders.find(p.parent_path().string());
     if (it == folders.end()) return PathKind::Missing;
     auto n = it->second.names.find(p.filename().string());
@@ -244,7 +251,9 @@ TEST(FolderListings, AFolderThatCannotBeListedLeavesTheDiskToAnswer) {
       return true;
     }
     bool list(const std::string&, std::vector<std::pair<std::string, PathKind>>&) override { return false; }
-    PathKind look(const std::string& path) override { return path == "/d/ROADS" ? PathKind::File : PathKind::Missing; }
+    PathKind look(const std::string& path) override {
+      return FakeFolders::key(path) == "/d/ROADS" ? PathKind::File : PathKind::Missing;
+    }
     int64_t now() override { return kT0 + 100 * kSecond; }
   } disk;
   FolderListings folders(disk);

@@ -97,7 +97,13 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
   return &(folders_[folder] = std::move(l));
 }
 
-void FolderListings::changed(const std::string& path) { folders_.erase(fs::path(path).parent_path().string()); }
+void FolderListings::changed(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+#ifdef _WIN32  // the listings are kept under the folder's path with the host's separators
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+#endif
+  folders_.erase(folder);
+}
 
 std::string FolderListings::resolve(const std::string& root, const std::string& name, PathKind& kind) {
   std::string n = name;
@@ -119,7 +125,10 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kind = found ? PathKind::Unknown : PathKind::Missing;
       continue;
     }
-    const std::string folder = cur.string();
+    std::string folder = cur.string();
+#ifdef _WIN32
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+#endif
     const std::string cut = cut83(part);
     std::string hit;
     PathKind kindOf = PathKind::Unknown;
