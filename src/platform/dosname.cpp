@@ -150,9 +150,14 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kindOf = k;
       return true;
     };
+    // A name the listing holds needs no second look. One it lacks is looked for on the disk
+    // under its exact form, then in the listing read again when that may lack names, then on
+    // the disk under its 8.3 form.
     const Listing* l = listing(folder);
-    if (!inListing(l) && !onDisk(part) && !(l != nullptr && l->racy && inListing(listing(folder, true))) &&
-        !(cut != part && onDisk(cut))) {
+    bool there = inListing(l) || onDisk(part);
+    if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
+    if (!there && cut != part) there = onDisk(cut);
+    if (!there) {
       found = false;
       cur /= part;
       kind = PathKind::Missing;
