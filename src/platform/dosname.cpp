@@ -58,7 +58,7 @@ int64_t FolderListings::Listing::find(const std::string& want) const {
   return -1;
 }
 
-void FolderListings::Listing::build(std::vector<std::pair<std::string, uint8_t>> names) {
+void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>> names) {
   std::sort(names.begin(), names.end());
   pool.clear();
   start.clear();
@@ -74,26 +74,36 @@ void FolderListings::Listing::build(std::vector<std::pair<std::string, uint8_t>>
   std::stable_sort(folded.begin(), folded.end(), [this](uint32_t x, uint32_t y) { return foldedCmp(name(x), name(y)) < 0; });
 }
 
-const FolderListings::Listing* FolderListings::listing(const std::string& folder) {
+const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
   int64_t stamp = 0;
-  if (!folderStamp(folder, stamp)) {
+  if (!os_.stamp(folder, stamp)) {
     folders_.erase(folder);
     return nullptr;
   }
   auto it = folders_.find(folder);
-  if (it != folders_.end() && it->second.stamp == stamp) return &it->second;
-  std::vector<std::pair<std::string, uint8_t>> names;
-  if (!listFolder(folder, names)) {
+  if (!fresh && it != folders_.end() && it->second.stamp == stamp) return &it->second;
+  // The time is taken before the names are read: a name that comes after it comes at least a
+  // tick after a stamp that is not racy, and so changes the stamp.
+  const int64_t read = os_.now();
+  std::vector<std::pair<std::string, PathKind>> names;
+  if (!os_.list(folder, names)) {
     folders_.erase(folder);
     return nullptr;
   }
   Listing l;
   l.stamp = stamp;
+  l.racy = stamp < kRealTimeFrom || read < stamp || read - stamp < kTick;
   l.build(std::move(names));
   return &(folders_[folder] = std::move(l));
 }
 
-void FolderListings::changed(const std::string& path) { folders_.erase(fs::path(path).parent_path().string()); }
+void FolderListings::changed(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+#ifdef _WIN32  // the listings are kept under the folder's path with the host's separators
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+#endif
+  folders_.erase(folder);
+}
 
 std::string FolderListings::resolve(const std::string& root, const std::string& name, PathKind& kind) {
   std::string n = name;
@@ -115,27 +125,45 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kind = found ? PathKind::Unknown : PathKind::Missing;
       continue;
     }
-    const Listing* l = listing(cur.string());
+    std::string folder = cur.string();
+#ifdef _WIN32
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+#endif
+    const std::string cut = cut83(part);
     std::string hit;
-    uint8_t kindOf = kUnknown;
-    auto look = [&](const std::string& want) {
-      const int64_t i = l == nullptr ? -1 : l->find(want);
+    PathKind kindOf = PathKind::Unknown;
+    // The listing: the name, else its 8.3 form, exact or ignoring case.
+    auto inListing = [&](const Listing* l) {
+      if (l == nullptr) return false;
+      int64_t i = l->find(part);
+      if (i < 0 && cut != part) i = l->find(cut);
       if (i < 0) return false;
       hit = std::string(l->name(static_cast<uint32_t>(i)));
       kindOf = l->kind[static_cast<size_t>(i)];
       return true;
     };
-    if (!look(part)) {
-      const std::string cut = cut83(part);
-      if (cut != part) look(cut);
-    }
-    if (hit.empty()) {
+    // The disk itself, for one form of the name.
+    auto onDisk = [&](const std::string& want) {
+      const PathKind k = os_.look((cur / want).string());
+      if (k == PathKind::Missing) return false;
+      hit = want;
+      kindOf = k;
+      return true;
+    };
+    // A name the listing holds needs no second look. One it lacks is looked for on the disk
+    // under its exact form, then in the listing read again when that may lack names, then on
+    // the disk under its 8.3 form.
+    const Listing* l = listing(folder);
+    bool there = inListing(l) || onDisk(part);
+    if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
+    if (!there && cut != part) there = onDisk(cut);
+    if (!there) {
       found = false;
       cur /= part;
       kind = PathKind::Missing;
     } else {
       cur /= hit;
-      kind = kindOf == kFile ? PathKind::File : kindOf == kOther ? PathKind::Other : PathKind::Unknown;
+      kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
     }
   }
   return cur.generic_string();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_os.h"
+
 namespace cat {
 
 // a to z upper-cased, as DOS compares names.
@@ -19,14 +21,22 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 // the extension cut to 3. Returns the component unchanged when it already fits.
 std::string cut83(const std::string& component);
 
-// What a resolved path is, as far as a folder listing tells.
-enum class PathKind { Unknown, File, Other, Missing };
-
 // Folder listings kept while each folder is unchanged (its modification time, checked with one
 // stat per lookup, or a change the program makes itself), so that a name matched ignoring case
-// or cut to 8.3 costs no new listing.
+// or cut to 8.3 costs no new listing. A listing never makes a name missing by itself: before a
+// name counts as missing, its exact form and its 8.3 form are looked for on the disk, and a
+// listing that may not hold every name (read while the folder's time stamp was within the file
+// system's tick of the reading, or of a folder whose time stamp is no real time) is read again.
 class FolderListings {
  public:
+  explicit FolderListings(FolderOs& os = machineFolders()) : os_(os) {}
+  // A change made within this long of the folder's time stamp may leave the stamp unchanged
+  // (FAT counts two seconds).
+  static constexpr int64_t kTick = 2'000'000'000;
+  // Time stamps before this (1980, the first year FAT can hold) are no real time: the root
+  // folder of a FAT volume has none.
+  static constexpr int64_t kRealTimeFrom = 315'532'800LL * 1'000'000'000;
+
   // Maps a DOS name to a host path below root (root is used for relative names). Each component
   // is looked for in its parent folder: the exact name wins; else the host names equal to it
   // ignoring case, the smallest in byte order first; else its 8.3 form, looked for the same way;
@@ -50,27 +60,24 @@ class FolderListings {
   void changed(const std::string& path);
 
  private:
-  // What a listing tells of a name.
-  static constexpr uint8_t kUnknown = 0, kFile = 1, kOther = 2;
-  // The host's part: a stamp of the folder's last change (its modification time), false when
-  // it is no folder; and its names with what they are, false when it cannot be read.
-  static bool folderStamp(const std::string& folder, int64_t& stamp);
-  static bool listFolder(const std::string& folder, std::vector<std::pair<std::string, uint8_t>>& names);
-
   // A folder's names in one buffer, in byte order, and again in the order of their upper-cased
   // forms (ties in byte order), so that both lookups are binary searches.
   struct Listing {
     int64_t stamp = 0;
+    bool racy = false;              // names may have come since without a new stamp
     std::string pool;               // the names, each followed by a NUL
     std::vector<uint32_t> start;    // where each name begins, in byte order of the names
-    std::vector<uint8_t> kind;      // what each is, in the same order
+    std::vector<PathKind> kind;     // what each is, in the same order
     std::vector<uint32_t> folded;   // indexes into start, in upper-cased order
     std::string_view name(uint32_t i) const { return std::string_view(pool.data() + start[i]); }
     // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
     int64_t find(const std::string& want) const;
-    void build(std::vector<std::pair<std::string, uint8_t>> names);
+    void build(std::vector<std::pair<std::string, PathKind>> names);
   };
-  const Listing* listing(const std::string& folder);
+  // The folder's listing, read again when its stamp has changed (or always, with fresh); null
+  // when it is no folder or cannot be read.
+  const Listing* listing(const std::string& folder, bool fresh = false);
+  FolderOs& os_;
   std::map<std::string, Listing> folders_;
   std::string last_;
   PathKind lastKind_ = PathKind::Unknown;

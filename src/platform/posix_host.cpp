@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/dosname.h"
+#include "platform/folder_os.h"
 
 namespace cat {
 
@@ -181,23 +183,54 @@ uint32_t PosixHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()
 
 namespace cat {
 
-bool FolderListings::folderStamp(const std::string& folder, int64_t& stamp) {
-  struct stat st{};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
+namespace {
+
+// Nanoseconds since 1970 for a time stamp of the disk, held to about 290 years either side so
+// that no stamp of a damaged disk overflows.
+int64_t nanoseconds(const struct timespec& t) {
+  constexpr int64_t kLimit = 9'000'000'000;
+  const int64_t s = std::clamp<int64_t>(static_cast<int64_t>(t.tv_sec), -kLimit, kLimit);
+  return s * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
 }
 
-bool FolderListings::listFolder(const std::string& folder, std::vector<std::pair<std::string, uint8_t>>& names) {
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    names.emplace_back(n, e->d_type == DT_REG ? kFile : e->d_type == DT_DIR ? kOther : kUnknown);
+class PosixFolders final : public FolderOs {
+ public:
+  bool stamp(const std::string& folder, int64_t& ns) override {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    ns = nanoseconds(st.st_mtim);
+    return true;
   }
-  ::closedir(d);
-  return true;
+  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return false;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      names.emplace_back(n, e->d_type == DT_REG   ? PathKind::File
+                            : e->d_type == DT_DIR ? PathKind::Other
+                                                  : PathKind::Unknown);
+    }
+    ::closedir(d);
+    return true;
+  }
+  PathKind look(const std::string& path) override {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+  }
+  int64_t now() override {
+    struct timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+  }
+};
+
+}  // namespace
+
+FolderOs& machineFolders() {
+  static PosixFolders folders;
+  return folders;
 }
 
 std::vector<std::string> commandLine(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }

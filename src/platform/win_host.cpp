@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/folder_os.h"
 #include "platform/system_host.h"
 
 namespace cat {
@@ -233,30 +234,64 @@ std::unique_ptr<HostLock> WinHost::lock(const std::string& path, HostErr& err) {
 
 uint32_t WinHost::uniqueSeed() const { return static_cast<uint32_t>(::GetCurrentProcessId()); }
 
-bool FolderListings::folderStamp(const std::string& folder, int64_t& stamp) {
-  WIN32_FILE_ATTRIBUTE_DATA d{};
-  if (!::GetFileAttributesExW(hostPath(folder).c_str(), GetFileExInfoStandard, &d)) return false;
-  if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-  stamp = static_cast<int64_t>((static_cast<uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) |
-                               d.ftLastWriteTime.dwLowDateTime);
-  return true;
+namespace {
+
+// Nanoseconds since 1970 for a Windows time (100 ns since 1601), held to about 290 years either
+// side so that no time stamp of a damaged disk overflows.
+int64_t nanoseconds(const FILETIME& t) {
+  constexpr int64_t k1970 = 116'444'736'000'000'000, kLimit = 90'000'000'000'000'000;
+  const uint64_t ticks = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  const int64_t since = ticks > static_cast<uint64_t>(k1970 + kLimit) ? kLimit : static_cast<int64_t>(ticks) - k1970;
+  return std::max(since, -kLimit) * 100;
 }
 
-bool FolderListings::listFolder(const std::string& folder, std::vector<std::pair<std::string, uint8_t>>& names) {
-  WIN32_FIND_DATAW fd{};
-  HANDLE h = ::FindFirstFileExW((hostPath(folder) + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  do {
-    const std::wstring n = fd.cFileName;
-    if (n == L"." || n == L"..") continue;
-    const DWORD a = fd.dwFileAttributes;
-    names.emplace_back(narrow(n), (a & FILE_ATTRIBUTE_REPARSE_POINT) ? kUnknown
-                                  : (a & FILE_ATTRIBUTE_DIRECTORY)   ? kOther
-                                                                     : kFile);
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  return true;
+class WinFolders final : public FolderOs {
+ public:
+  bool stamp(const std::string& folder, int64_t& ns) override {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!::GetFileAttributesExW(hostPath(folder).c_str(), GetFileExInfoStandard, &d)) return false;
+    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+    ns = nanoseconds(d.ftLastWriteTime);
+    return true;
+  }
+  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+    WIN32_FIND_DATAW fd{};
+    HANDLE h = ::FindFirstFileExW((hostPath(folder) + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      const std::wstring n = fd.cFileName;
+      if (n == L"." || n == L"..") continue;
+      names.emplace_back(narrow(n), kindOf(fd.dwFileAttributes));
+    } while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    return true;
+  }
+  PathKind look(const std::string& path) override {
+    const DWORD a = ::GetFileAttributesW(hostPath(path).c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) return kindOf(a);
+    const DWORD e = ::GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Unknown;
+  }
+  int64_t now() override {
+    FILETIME t{};
+    ::GetSystemTimeAsFileTime(&t);
+    return nanoseconds(t);
+  }
+
+ private:
+  static PathKind kindOf(DWORD a) {
+    return (a & FILE_ATTRIBUTE_REPARSE_POINT) ? PathKind::Unknown
+           : (a & FILE_ATTRIBUTE_DIRECTORY)   ? PathKind::Other
+                                              : PathKind::File;
+  }
+};
+
+}  // namespace
+
+FolderOs& machineFolders() {
+  static WinFolders folders;
+  return folders;
 }
 
 std::vector<std::string> commandLine(int, char**) {

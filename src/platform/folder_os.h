@@ -1,0 +1,33 @@
+// What the folder listings ask of the machine: a folder's time stamp, its names, what one path is,
+// and the time now. Each host file defines the machine's own; tests give one of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cat {
+
+// What a path is, as far as the disk tells.
+enum class PathKind : uint8_t { Unknown, File, Other, Missing };
+
+class FolderOs {
+ public:
+  virtual ~FolderOs() = default;
+  // The folder's last modification time in nanoseconds since 1970 (UTC); false when the path is
+  // no folder.
+  virtual bool stamp(const std::string& folder, int64_t& ns) = 0;
+  // The folder's names (without "." and "..") with what each is; false when it cannot be read.
+  virtual bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) = 0;
+  // What the path is, its last part matched as the disk matches names; Missing when nothing is
+  // there, Unknown when the disk cannot tell.
+  virtual PathKind look(const std::string& path) = 0;
+  // The time now, in nanoseconds since 1970 (UTC).
+  virtual int64_t now() = 0;
+};
+
+// The machine's own.
+FolderOs& machineFolders();
+
+}  // namespace cat
