@@ -153,6 +153,13 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     // A name the listing holds needs no second look. One it lacks is looked for on the disk
     // under its exact form, then in the listing read again when that may lack names, then on
     // the disk under its 8.3 form.
+    // A folder that no lookup has listed yet is not listed for a name that is there as given (a
+    // one-shot session opens its files by their exact names): one look at the disk tells.
+    if (folders_.count(folder) == 0 && onDisk(part)) {
+      cur /= hit;
+      kind = kindOf;
+      continue;
+    }
     const Listing* l = listing(folder);
     bool there = inListing(l) || onDisk(part);
     if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
