@@ -45,7 +45,10 @@ struct Side {
   explicit Side(const std::vector<uint8_t>& file, bool held) {
     e.host.file("PROJ.DT")->bytes = file;
     EXPECT_EQ(e.io.open(2, test::directSpec("PROJ.DT")), 0);
-    if (held) e.io.hold(2);
+    if (held) {
+      e.io.hold(2);
+      e.io.holdNow(2);  // the index from the first lookup on
+    }
   }
   test::Env e;
 };

@@ -34,33 +34,57 @@ DirIndex::Key DirIndex::keyOfEntry(const uint8_t* entry) {
 
 size_t DirIndex::slotOf(const Key& key) const { return static_cast<size_t>(hashOf(key)) & (slots_.size() - 1); }
 
+// The table holds one slot a key: the lowest index that has it and how many have it, so that
+// many entries with one key (the zeros of a file grown far past its maps) cost one slot.
+size_t DirIndex::slotFor(const Key& key) const {
+  size_t s = slotOf(key);
+  for (; slots_[s].first != 0; s = (s + 1) & (slots_.size() - 1))
+    if (slots_[s].first > 0 && keys_[static_cast<size_t>(slots_[s].first)] == key) return s;
+  return s;
+}
+
 void DirIndex::insert(int32_t index) {
-  for (size_t s = slotOf(keys_[static_cast<size_t>(index)]);; s = (s + 1) & (slots_.size() - 1)) {
-    if (slots_[s] <= 0) {
-      if (slots_[s] < 0) --removed_;
-      slots_[s] = index;
-      ++used_;
-      return;
-    }
+  const Key& key = keys_[static_cast<size_t>(index)];
+  const size_t hit = slotFor(key);
+  if (slots_[hit].first > 0) {
+    ++slots_[hit].count;
+    slots_[hit].first = std::min(slots_[hit].first, index);
+    return;
   }
+  // A new key: the first removed slot on its way, or the empty one that ended the search.
+  size_t s = slotOf(key);
+  while (slots_[s].first > 0) s = (s + 1) & (slots_.size() - 1);
+  if (slots_[s].first < 0) --removed_;
+  slots_[s] = {index, 1};
+  ++used_;
 }
 
 void DirIndex::erase(int32_t index) {
-  for (size_t s = slotOf(keys_[static_cast<size_t>(index)]); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
-    if (slots_[s] == index) {
-      slots_[s] = -1;
-      --used_;
-      ++removed_;
+  const Key& key = keys_[static_cast<size_t>(index)];
+  const size_t s = slotFor(key);
+  Slot& slot = slots_[s];
+  if (slot.first <= 0) return;
+  if (--slot.count == 0) {
+    slot.first = -1;
+    --used_;
+    ++removed_;
+    return;
+  }
+  if (slot.first != index) return;
+  // The next entry in the table with the key; entries after those in the table are not looked at.
+  for (int32_t e = index + 1; e <= inTable_; ++e)
+    if (keys_[static_cast<size_t>(e)] == key) {
+      slot.first = e;
       return;
     }
-  }
 }
 
 void DirIndex::rebuild() {
   size_t size = 64;
   while (size < static_cast<size_t>(entries_ + 1) * 2 + 2) size *= 2;
-  slots_.assign(size, 0);
+  slots_.assign(size, Slot{});
   used_ = removed_ = 0;
+  inTable_ = entries_;
   for (int32_t e = 2; e <= entries_; ++e) insert(e);
 }
 
@@ -114,18 +138,15 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     rebuild();
   } else {
     for (int32_t e : touched) insert(e);
+    inTable_ = entries_;
   }
 }
 
 int32_t DirIndex::find(const Key& key, int32_t limit) const {
-  int32_t best = 0;
   if (!slots_.empty()) {
-    for (size_t s = slotOf(key); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
-      const int32_t e = slots_[s];
-      if (e > 0 && e <= limit && (best == 0 || e < best) && keys_[static_cast<size_t>(e)] == key) best = e;
-    }
+    const Slot& slot = slots_[slotFor(key)];
+    if (slot.first > 0) return slot.first <= limit ? slot.first : 0;
   }
-  if (best != 0) return best;
   // Entries past the end of the file read as zeros.
   const int32_t beyond = std::max(2, entries_ + 1);
   if (key == Key{} && beyond <= limit) return beyond;

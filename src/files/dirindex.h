@@ -30,10 +30,16 @@ class DirIndex {
   int32_t find(const Key& key, int32_t limit) const;
 
  private:
+  struct Slot {
+    int32_t first = 0;  // the lowest index with the key; 0 empty, -1 removed
+    int32_t count = 0;  // entries with the key
+  };
   void rebuild();
   void insert(int32_t index);
   void erase(int32_t index);
   size_t slotOf(const Key& key) const;
+  // The slot that holds the key, else the empty slot that ends its search.
+  size_t slotFor(const Key& key) const;
   // Reads entry e's key from the copy. False when its first 8 bytes are as they were; an entry
   // in the table is taken out under its old key first.
   bool readKey(int32_t e, std::span<const uint8_t> image, bool inTable);
@@ -42,8 +48,9 @@ class DirIndex {
   int32_t entries_ = 0;          // entries of which the copy holds a byte
   std::vector<Key> keys_;        // key of each entry, by directory index
   std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, to see which ones changed
-  std::vector<int32_t> slots_;   // open addressing: an entry index, 0 empty, -1 removed
+  std::vector<Slot> slots_;      // open addressing, one slot a key
   size_t used_ = 0, removed_ = 0;
+  int32_t inTable_ = 0;          // entries 2 to this are in the table (or being brought up to date)
 };
 
 }  // namespace cat
