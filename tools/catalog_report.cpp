@@ -188,6 +188,12 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     if (!plan.removed(e)) maps.push_back(entryAt(plan.image, e));
   report.maps = static_cast<int>(maps.size());
 
+  // One set of folder listings for every lookup: the folder does not change meanwhile.
+  FolderListings folders;
+  auto lookup = [&folders, &folder](const std::string& name) {
+    PathKind kind = PathKind::Unknown;
+    return folders.resolve(folder, name, kind);
+  };
   std::map<std::string, int> seen;
   std::map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
   for (const MapRecord& m : maps) {
@@ -202,8 +208,8 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     } else {
       seen[key] = m.index;
     }
-    std::string mapPath = resolveDosPath(folder, m.name);
-    if (!fs::is_regular_file(mapPath, ec)) mapPath = resolveDosPath(folder, m.name + ".HD");
+    std::string mapPath = lookup(m.name);
+    if (!fs::is_regular_file(mapPath, ec)) mapPath = lookup(m.name + ".HD");
     if (!fs::is_regular_file(mapPath, ec)) {
       out.push_back(where + ": map file not found (by name or with .HD)");
       continue;
