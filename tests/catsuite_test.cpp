@@ -541,20 +541,25 @@ TEST(Catsuite, OpenTellsEachFile) {
   EXPECT_EQ(d.bytes("ROADS.DT"), suite::directoryFile({{"ROADS", {1}}}));
 }
 
-// open takes the session lock of an existing project file: a live session keeps its state file.
-TEST(Catsuite, OpenWaitsForNoSession) {
+// open and catalog take the session lock of an existing project file: a live session keeps its
+// state file and its catalog.
+TEST(Catsuite, OpenAndCatalogWaitForNoSession) {
   TempDir d;
   ASSERT_EQ(catsuite(d, "open ROADS.DT").code, 0);
   const auto state = d.bytes("ROADS.IP"), intrproc = d.bytes("INTRPROC");
   const int fd = ::open(d.at("ROADS.DT").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   const Shell r = catsuite(d, "open ROADS.DT --map-count 9");
+  const Shell catalog = catsuite(d, "catalog ROADS.DT 3 --force");
   ::close(fd);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "catsuite: ROADS.DT: in use by another session; nothing written\n");
   EXPECT_EQ(d.bytes("ROADS.IP"), state);
   EXPECT_EQ(d.bytes("INTRPROC"), intrproc);
+  EXPECT_EQ(catalog.code, 2);
+  EXPECT_EQ(catalog.err, "catsuite: ROADS.DT: in use by another session; nothing written\n");
+  EXPECT_EQ(d.bytes("ROADS.DT").size(), 0u);
   EXPECT_EQ(catsuite(d, "open ROADS.DT --map-count 9").code, 0);  // once the session has ended
   EXPECT_NE(d.bytes("ROADS.IP"), state);
 }

@@ -275,6 +275,10 @@ int main(int argc, char** argv) {
       SuiteDisk disk(folder);
       std::vector<std::string> paths;
       if (!newFiles(disk, {catalogFile}, force, paths)) return 2;
+      if (!disk.lock(catalogFile)) {  // a project file that a session works on is not written over
+        std::cerr << "catsuite: " << catalogFile << ": in use by another session; nothing written\n";
+        return 2;
+      }
       return writeAll(disk, paths, cat::suite::directoryFile(e));
     } else if (*repairCmd) {
       return cat::report::repair(folder, repairFile, dryRun, std::cout, std::cerr);
