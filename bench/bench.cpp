@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   const std::string exact = project("import-exact"), lower = project("import-lower"), big = project("catalog");
   sh(build + "/catsuite -C " + exact + " maps N " + std::to_string(imports));
   sh(build + "/catsuite -C " + lower + " maps N " + std::to_string(imports) + " --lower");
-  sh(build + "/catsuite -C " + big + " catalog PROJ.DT " + std::to_string(maps));
+  sh(build + "/catsuite -C " + big + " catalog PROJ.DT " + std::to_string(maps) + " --force");  // over the empty one of open
   const std::string catalog = work + "/catalog.dt";
   fs::copy_file(big + "/PROJ.DT", catalog, fs::copy_options::overwrite_existing);
   writeAll(work + "/list.txt", "4\n1\n");

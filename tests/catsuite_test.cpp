@@ -11,10 +11,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "catalog_repair.h"
 #include "catalog_report.h"
+#include "open_names.h"
 #include "io/coding.h"
+#include "platform/consoles.h"
+#include "platform/system_host.h"
 #include "session.h"
 
 namespace cat::test {
@@ -92,7 +99,8 @@ TEST(Report, CheckFindsEachKindOfProblem) {
   d.write("NOTES", std::string("just text"));
   const auto f = report::check(d.path(), "PROJ.DT");
   const std::vector<std::string> want{
-      "PROJ.DT: length 513 is not a multiple of 512",
+      "PROJ.DT: length 513 is not a multiple of 512: record 2 holds 1 of its 512 bytes, so entries 17 to 32 are not "
+      "whole; 'catsuite repair PROJ.DT' mends it (pads the record with zero bytes)",
       "PROJ.DT: entry 4 ROADSIDE2: name repeats entry 3 in its first 8 characters",
       "PROJ.DT: entry 4 ROADSIDE2: leads to the same map file roadside.hd as entry 3 ROADSIDE1",
       "PROJ.DT: entry 5 has an empty name",
@@ -103,20 +111,6 @@ TEST(Report, CheckFindsEachKindOfProblem) {
   EXPECT_EQ(f, want);
 }
 
-TEST(Report, CheckOfAHeaderOutOfRange) {
-  TempDir d;
-  auto bytes = suite::directoryFile({});
-  putWord(&bytes[30], 0);
-  d.write("A.DT", bytes);
-  putWord(&bytes[30], 40);
-  d.write("B.DT", bytes);
-  EXPECT_EQ(report::check(d.path(), "A.DT"), (std::vector<std::string>{"A.DT: header last entry index 0 is below 1"}));
-  EXPECT_EQ(report::check(d.path(), "B.DT"),
-            (std::vector<std::string>{"B.DT: header last entry index 40 lies beyond the 1 records of the file",
-                                      "B.DT: entries 2 to 40 are all zero bytes: left by an interrupted command; "
-                                      "'catsuite repair B.DT' removes it"}));
-}
-
 TEST(Report, CheckNamesTheSameMapFileUnderTwoNames) {
   TempDir d;
   d.write("PROJ.DT", suite::directoryFile({{"WELLS", {1}}, {"WELLS.HD", {1}}, {"ROADS", {1}}}));
@@ -124,6 +118,271 @@ TEST(Report, CheckNamesTheSameMapFileUnderTwoNames) {
   d.write("ROADS", suite::mapFile({1}));
   EXPECT_EQ(report::check(d.path(), "PROJ.DT"),
             (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS"}));
+}
+
+// A damaged catalog, built from maps M02 to M21 in entries 2 to 21 (two records) as ADD leaves
+// them.
+std::string mapName(int e) {
+  char b[8];
+  std::snprintf(b, sizeof b, "M%02d", e);
+  return b;
+}
+std::vector<std::string> mapNames(int from, int to, std::vector<int> without = {}) {
+  std::vector<std::string> n;
+  for (int e = from; e <= to; ++e)
+    if (std::find(without.begin(), without.end(), e) == without.end()) n.push_back(mapName(e));
+  return n;
+}
+std::vector<int> mapIndexes(int from, int to) {
+  std::vector<int> v;
+  for (int e = from; e <= to; ++e) v.push_back(e);
+  return v;
+}
+suite::Bytes twentyMaps(int repeated = 0) {
+  std::vector<EntrySpec> maps;
+  for (int e = 2; e <= 21; ++e) {
+    maps.push_back({mapName(e), {1}});
+    if (e == repeated) maps.push_back(maps.back());  // a DELETE cut short: one entry moved, not yet the rest
+  }
+  return suite::directoryFile(maps);
+}
+suite::Bytes cut(suite::Bytes b, size_t length) {
+  b.resize(length);
+  return b;
+}
+suite::Bytes withLast(suite::Bytes b, int last) {
+  putWord(&b[30], static_cast<Word>(last));
+  return b;
+}
+suite::Bytes withZeroEntries(suite::Bytes b, std::vector<int> entries) {
+  for (int e : entries) std::fill_n(b.begin() + (e - 1) * 32, 32, 0);
+  return b;
+}
+
+// The names in entries 2 to L, and whether the file is whole records.
+std::vector<std::string> namesIn(const suite::Bytes& b) {
+  std::vector<std::string> n;
+  for (const auto& m : report::readDirectory(b).maps) n.push_back(m.name);
+  return n;
+}
+
+struct Repair {
+  int code;
+  std::string out, err;
+};
+Repair repairOf(const TempDir& d, bool dryRun) {
+  std::ostringstream out, err;
+  const int code = report::repair(d.path(), "P.DT", dryRun, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// What an interrupted command or a power loss can leave, through check, repair --dry-run,
+// repair, and check again; and repair while a session holds the project.
+TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
+  const std::string mends = "; 'catsuite repair P.DT' mends it";
+  const std::string note =
+      "P.DT: note: the last of these entries may be maps deleted earlier (a DELETE leaves the old last entry beyond "
+      "the last entry index); 'catsuite dump P.DT' shows them, and DELETE in catmnt removes any that should not be "
+      "there\n";
+  const struct {
+    const char* what;
+    suite::Bytes file;
+    std::vector<std::string> before;  // check's findings
+    std::string dry, repaired;        // the output of repair --dry-run and of repair
+    std::vector<std::string> kept;    // the names in entries 2 to L afterwards, in order
+    std::vector<std::string> after;   // check's findings afterwards
+  } cases[] = {
+      {"nothing to repair", twentyMaps(), {}, "P.DT: nothing to repair\n", "P.DT: nothing to repair\n",
+       mapNames(2, 21), {}},
+      {"cut at a record boundary", cut(twentyMaps(), 512),
+       {"P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
+        " (the last entry index becomes 16, the last entry that holds a map)"},
+       "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: would be lowered to 16, "
+       "the last entry that holds a map\nP.DT: last entry index 21 would become 16\n",
+       "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: lowered to 16, the last "
+       "entry that holds a map\nP.DT: last entry index 21 becomes 16\n",
+       mapNames(2, 16), {}},
+      {"cut inside an entry (its name kept)", cut(twentyMaps(), 512 + 2 * 32 + 10),
+       {"P.DT: length 586 is not a multiple of 512: record 2 holds 74 of its 512 bytes, so entries 19 to 32 are not "
+        "whole" + mends + " (pads the record with zero bytes)",
+        "P.DT: entries 20 to 21 are all zero bytes: left by an interrupted command or a power loss" + mends +
+            " (removes them)",
+        "P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
+        "itro 0"},
+       "P.DT: record 2 holds 74 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
+       "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): would be removed\n"
+       "P.DT: last entry index 21 would become 19\n",
+       "P.DT: record 2 holds 74 of its 512 bytes: padded with zero bytes to a whole record, its bytes kept\n"
+       "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): removed\n"
+       "P.DT: last entry index 21 becomes 19\n",
+       mapNames(2, 19),
+       {"P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
+        "itro 0"}},
+      {"cut inside record 1, after the header", cut(twentyMaps(), 3 * 32 + 4),
+       {"P.DT: length 100 is not a multiple of 512: record 1 holds 100 of its 512 bytes, so entries 4 to 16 are not "
+        "whole" + mends + " (pads the record with zero bytes)",
+        "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
+            " (the last entry index becomes 4, the last entry that holds a map)",
+        "P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
+        "itro 0"},
+       "P.DT: record 1 holds 100 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
+       "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: would be lowered to 4, "
+       "the last entry that holds a map\nP.DT: last entry index 21 would become 4\n",
+       "P.DT: record 1 holds 100 of its 512 bytes: padded with zero bytes to a whole record, its bytes kept\n"
+       "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: lowered to 4, the last "
+       "entry that holds a map\nP.DT: last entry index 21 becomes 4\n",
+       mapNames(2, 4),
+       {"P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
+        "itro 0"}},
+      {"L below 1", withLast(twentyMaps(), -3),
+       {"P.DT: header last entry index -3 is below 1, while entries 2 to 21 hold maps" + mends +
+        " (the last entry index becomes 21, the last entry that holds a map)"},
+       "P.DT: header last entry index -3 is below 1: the last entry index would be rebuilt as 21, the last entry that "
+       "holds a map\n" + note + "P.DT: last entry index -3 would become 21\n",
+       "P.DT: header last entry index -3 is below 1: the last entry index is rebuilt as 21, the last entry that holds "
+       "a map\n" + note + "P.DT: last entry index -3 becomes 21\n",
+       mapNames(2, 21), {}},
+      {"a header record of zeros in front of record 2", withZeroEntries(twentyMaps(), mapIndexes(1, 16)),
+       {"P.DT: record 1 is all zero bytes (the header gives last entry index 0), while entries 17 to 21 hold maps" +
+            mends + " (the last entry index becomes 21, the last entry that holds a map)",
+        "P.DT: entries 2 to 16 are all zero bytes: left by an interrupted command or a power loss" + mends +
+            " (removes them)"},
+       "P.DT: record 1 is all zero bytes (the header gives last entry index 0): the last entry index would be "
+       "rebuilt as 21, the last entry that holds a map\n" + note +
+           "P.DT: entries 2 to 16 are all zero bytes (left by an interrupted command or a power loss): would be "
+           "removed\nP.DT: last entry index 0 would become 6\n",
+       "P.DT: record 1 is all zero bytes (the header gives last entry index 0): the last entry index is rebuilt as "
+       "21, the last entry that holds a map\n" + note +
+           "P.DT: entries 2 to 16 are all zero bytes (left by an interrupted command or a power loss): removed\n"
+           "P.DT: last entry index 0 becomes 6\n",
+       mapNames(17, 21), {}},
+      {"L past the file", withLast(twentyMaps(), 40),
+       {"P.DT: header last entry index 40 lies beyond the 32 entries of the file's 2 records" + mends +
+        " (the last entry index becomes 21, the last entry that holds a map)"},
+       "P.DT: header last entry index 40 lies beyond the 32 entries of the file's 2 records: would be lowered to 21, "
+       "the last entry that holds a map\nP.DT: last entry index 40 would become 21\n",
+       "P.DT: header last entry index 40 lies beyond the 32 entries of the file's 2 records: lowered to 21, the last "
+       "entry that holds a map\nP.DT: last entry index 40 becomes 21\n",
+       mapNames(2, 21), {}},
+      {"empty entries inside, one across a record boundary", withZeroEntries(twentyMaps(), {5, 6, 16, 17}),
+       {"P.DT: entries 5 to 6 are all zero bytes: left by an interrupted command or a power loss" + mends +
+            " (removes them)",
+        "P.DT: entries 16 to 17 are all zero bytes: left by an interrupted command or a power loss" + mends +
+            " (removes them)"},
+       "P.DT: entries 5 to 6 are all zero bytes (left by an interrupted command or a power loss): would be removed\n"
+       "P.DT: entries 16 to 17 are all zero bytes (left by an interrupted command or a power loss): would be "
+       "removed\nP.DT: last entry index 21 would become 17\n",
+       "P.DT: entries 5 to 6 are all zero bytes (left by an interrupted command or a power loss): removed\n"
+       "P.DT: entries 16 to 17 are all zero bytes (left by an interrupted command or a power loss): removed\n"
+       "P.DT: last entry index 21 becomes 17\n",
+       mapNames(2, 21, {5, 6, 16, 17}), {}},
+      {"an entry repeated (a DELETE cut short)", twentyMaps(7),
+       {"P.DT: entry 8 repeats entry 7 byte for byte: left by an interrupted command" + mends + " (removes it)"},
+       "P.DT: entry 8 repeats entry 7 byte for byte (left by an interrupted command): would be removed\n"
+       "P.DT: last entry index 22 would become 21\n",
+       "P.DT: entry 8 repeats entry 7 byte for byte (left by an interrupted command): removed\n"
+       "P.DT: last entry index 22 becomes 21\n",
+       mapNames(2, 21), {}},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    d.write("P.DT", c.file);
+    for (const std::string& n : c.kept) d.write(n, suite::mapFile({1}));
+    EXPECT_EQ(report::check(d.path(), "P.DT"), c.before) << c.what;
+
+    {  // a session holds the project: nothing is printed on standard output, nothing changes
+      std::ostringstream none;
+      StreamConsole console(std::cin, none, none);
+      SystemHost session(d.path(), {}, console);
+      HostErr e = HostErr::None;
+      const auto lock = session.lock(session.resolve("P.DT"), e);
+      ASSERT_TRUE(lock) << c.what;
+      const Repair r = repairOf(d, false);
+      EXPECT_EQ(r.code, 2) << c.what;
+      EXPECT_EQ(r.out, "") << c.what;
+      EXPECT_EQ(r.err, "catsuite: P.DT: in use by another session; nothing changed\n") << c.what;
+      EXPECT_EQ(d.bytes("P.DT"), c.file) << c.what;
+    }
+
+    const Repair dry = repairOf(d, true);
+    EXPECT_EQ(dry.code, 0) << c.what;
+    EXPECT_EQ(dry.out, c.dry) << c.what;
+    EXPECT_EQ(d.bytes("P.DT"), c.file) << c.what;
+
+    const Repair r = repairOf(d, false);
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_EQ(r.out, c.repaired) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    const auto after = d.bytes("P.DT");
+    EXPECT_EQ(after.size() % 512, 0u) << c.what;
+    EXPECT_EQ(namesIn(after), c.kept) << c.what;
+    EXPECT_EQ(report::check(d.path(), "P.DT"), c.after) << c.what;
+    EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair\n") << c.what;
+    // What a partial record held is kept: the file's bytes up to its old end are as they were,
+    // but for the entries moved and the header.
+    if (c.file.size() % 512 != 0 && c.kept.size() + 1 == static_cast<size_t>(report::readDirectory(after).last)) {
+      EXPECT_TRUE(std::equal(c.file.begin() + 32, c.file.end(), after.begin() + 32)) << c.what;
+    }
+  }
+}
+
+// Several damages at once: every map with a readable name that was counted or lies
+// beyond a bad last entry index is still there, in order.
+TEST(Repair, MendsSeveralDamagesAtOnce) {
+  TempDir d;
+  const auto file = cut(withLast(withZeroEntries(twentyMaps(9), {20, 21}), 0), 512 + 22 * 32);
+  d.write("P.DT", file);
+  std::vector<std::string> want = mapNames(2, 18);
+  want.push_back(mapName(21));  // the map after the zero entries (M19 and M20 are lost), moved up
+  for (const std::string& n : want) d.write(n, suite::mapFile({1}));
+  const std::string mends = "; 'catsuite repair P.DT' mends it";
+  EXPECT_EQ(report::check(d.path(), "P.DT"),
+            (std::vector<std::string>{
+                "P.DT: length 1216 is not a multiple of 512: record 3 holds 192 of its 512 bytes, so entries 39 to 48 "
+                "are not whole" + mends + " (pads the record with zero bytes)",
+                "P.DT: header last entry index 0 is below 1, while entries 2 to 19 and 22 hold maps" + mends +
+                    " (the last entry index becomes 22, the last entry that holds a map)",
+                "P.DT: entry 10 repeats entry 9 byte for byte: left by an interrupted command" + mends + " (removes it)",
+                "P.DT: entries 20 to 21 are all zero bytes: left by an interrupted command or a power loss" + mends +
+                    " (removes them)"}));
+  const Repair r = repairOf(d, false);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "P.DT: record 3 holds 192 of its 512 bytes: padded with zero bytes to a whole record, its bytes kept\n"
+            "P.DT: header last entry index 0 is below 1: the last entry index is rebuilt as 22, the last entry that "
+            "holds a map\n"
+            "P.DT: note: the last of these entries may be maps deleted earlier (a DELETE leaves the old last entry "
+            "beyond the last entry index); 'catsuite dump P.DT' shows them, and DELETE in catmnt removes any that "
+            "should not be there\n"
+            "P.DT: entry 10 repeats entry 9 byte for byte (left by an interrupted command): removed\n"
+            "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): removed\n"
+            "P.DT: last entry index 0 becomes 19\n");
+  EXPECT_EQ(namesIn(d.bytes("P.DT")), want);
+  EXPECT_EQ(d.bytes("P.DT").size(), 3 * 512u);
+  EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
+}
+
+// A file too short to hold a header: repair cannot tell what its bytes are and leaves it alone.
+TEST(Repair, LeavesAFileShorterThanAHeaderAlone) {
+  TempDir d;
+  const auto file = cut(twentyMaps(), 20);
+  d.write("P.DT", file);
+  EXPECT_EQ(report::check(d.path(), "P.DT"),
+            (std::vector<std::string>{
+                "P.DT: length 20 holds no whole header entry; 'catsuite repair P.DT' leaves it alone: it holds 20 "
+                "bytes, less than the 32 of a directory header, so whether they are a header cannot be told; such a "
+                "file holds no map: if it is a project file that catmnt was initializing, empty it and catmnt "
+                "initializes it again"}));
+  for (bool dry : {true, false}) {
+    const Repair r = repairOf(d, dry);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "catsuite: P.DT: not repaired: it holds 20 bytes, less than the 32 of a directory header, so whether "
+              "they are a header cannot be told; such a file holds no map: if it is a project file that catmnt was "
+              "initializing, empty it and catmnt initializes it again; nothing changed\n");
+    EXPECT_EQ(d.bytes("P.DT"), file);
+  }
 }
 
 #ifndef _WIN32
@@ -172,7 +431,175 @@ TEST(Catsuite, ExitStatuses) {
       {"--help", 0},        {"--version", 0},       {"repair MISSING.DT", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(catsuite(d, c.args).code, c.code) << c.args;
-  EXPECT_EQ(catsuite(d, "--version").out, "catsuite " CATMNT_VERSION "\n");
+  EXPECT_EQ(catsuite(d, "--version").out, "catsuite " CATMNT_VERSION "\nLicense: MIT (Expat)\n");
+}
+
+// check ends with a summary that does not begin as a finding does (the file's name and a colon).
+TEST(Catsuite, CheckEndsWithASummary) {
+  TempDir d;
+  d.write("GOOD.DT", suite::directoryFile({{"ROADS", {1}}, {"LAKES", {1}}}));
+  d.write("ROADS", suite::mapFile({1}));
+  d.write("LAKES", suite::mapFile({1}));
+  d.write("BAD.DT", suite::directoryFile({{"LOST", {1}}, {"ROADS", {1}}, {"LAKES", {1}}}));
+  d.write("EMPTY.DT", suite::Bytes{});
+  const struct {
+    const char* args;
+    int code;
+    const char *out, *err;
+  } cases[] = {
+      {"check GOOD.DT", 0, "checked GOOD.DT: 2 maps, 0 findings\n", ""},
+      {"check BAD.DT", 1, "BAD.DT: entry 2 LOST: map file not found (by name or with .HD)\nchecked BAD.DT: 3 maps, 1 finding\n",
+       ""},
+      {"check EMPTY.DT", 1,
+       "EMPTY.DT: holds no header record (an empty file, which catmnt initializes when it opens it)\n"
+       "checked EMPTY.DT: 0 maps, 1 finding\n",
+       ""},
+      {"check MISSING.DT", 2, "", "catsuite: MISSING.DT: no such file\n"},
+  };
+  for (const auto& c : cases) {
+    const Shell r = catsuite(d, c.args);
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+// open refuses a name that catmnt would refuse or change, naming the argument and what catmnt
+// would make of it, before it writes any file.
+TEST(Catsuite, OpenChecksEveryNameBeforeWriting) {
+  const std::string none = "catsuite: nothing written\n";
+  const struct {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"open ROADS.DT --master 'C:\\work\\MASTER2'",
+       "catsuite: --master 'C:\\work\\MASTER2': catmnt would open 'C \\work\\MASTER2' (a drive letter's colon becomes a "
+       "blank: catmnt names no drive, a path beginning with a backslash starts at the root of the current drive)\n" + none},
+      {"open ROADS.DT --master '..\\MASTER'",
+       "catsuite: --master '..\\MASTER': begins with a full stop, and catmnt refuses such a name (it opens no path "
+       "upward)\n" + none},
+      {"open ROADS.DT --master SUB/MASTER",
+       "catsuite: --master 'SUB/MASTER': catmnt would open 'SUB MASTER' (each character other than a digit, a letter, a "
+       "full stop or a backslash becomes a blank)\n" + none},
+      {"open .DT", "catsuite: project '.DT': begins with a full stop, and catmnt refuses such a name (it opens no path "
+                   "upward)\n" + none},
+      {"open ''", "catsuite: project: empty, and catmnt opens no file of an empty name\n" + none},
+      {"open 'A B.DT' --dir 123456789",
+       "catsuite: project 'A B.DT': catmnt would open 'A' (a blank ends the name)\n"
+       "catsuite: --dir '123456789': longer than its field of 8 characters: catmnt would read '12345678'\n" + none},
+      {"open ROADS.DT --aux -AUX",
+       "catsuite: --aux '-AUX': begins with '-', which catmnt does not keep in a file name, so it refuses the name\n" + none},
+      {"open ROADS.DT --aux ABCDEFGHIJKL --aux2 X",
+       "catsuite: --aux 'ABCDEFGHIJKL': fills its field of 12 characters and runs on into the field after it: catmnt "
+       "would open 'ABCDEFGHIJKLX'\n" + none},
+      {"open ROADS.DT --aux2 ABCDEFGHIJKLM",
+       "catsuite: --aux2 'ABCDEFGHIJKLM': longer than its field of 12 characters: catmnt would read 'ABCDEFGHIJKL'\n" +
+           none},
+      {"open LONGPROJECT.DT",
+       "catsuite: the auxiliary file name made from the project's, 'LONGPROJECT.AX': longer than its field of 12 "
+       "characters: catmnt would read 'LONGPROJECT.'; give one with --aux\n" + none},
+      {"open ABCDEFGHIJKLMNOPQRSTUVWXYZ --aux A.AX",
+       "catsuite: project 'ABCDEFGHIJKLMNOPQRSTUVWXYZ': longer than its field of 25 characters: catmnt would read "
+       "'ABCDEFGHIJKLMNOPQRSTUVWXY'\n" + none},
+      {"open ROADS.DT --state-master A:M",
+       "catsuite: --state-master 'A:M': catmnt would open 'A M' (a drive letter's colon becomes a blank: catmnt names no "
+       "drive, a path beginning with a backslash starts at the root of the current drive)\n" + none},
+      {"open ROADS.DT --master 'NOSUCH\\MASTER'", "<folder>"},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    const Shell r = catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    if (c.err == "<folder>") {
+      EXPECT_EQ(r.err, "catsuite: NOSUCH\\MASTER: cannot be written: its folder " + d.path() +
+                           "/NOSUCH does not exist; nothing written\n");
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_EQ(d.names(), std::vector<std::string>{}) << c.args;  // nothing written
+  }
+  EXPECT_EQ(suite::nameProblem("--master", "\\WORK\\MASTER", 25, true), "");  // the root of the current drive
+}
+
+// open prints what it wrote and what it kept; names with backslashes lead into folders.
+TEST(Catsuite, OpenTellsEachFile) {
+  TempDir d;
+  std::filesystem::create_directory(d.at("SUB"));
+  const Shell first = catsuite(d, "open ROADS.DT --master 'SUB\\MASTER'");
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "wrote INTRPROC\nwrote ROADS.IP\ncreated ROADS.DT (empty)\ncreated ROADS.AX (empty)\ncreated "
+            "SUB\\MASTER (empty)\n");
+  EXPECT_TRUE(d.has("SUB/MASTER"));
+  d.write("ROADS.DT", suite::directoryFile({{"ROADS", {1}}}));
+  const Shell again = catsuite(d, "open ROADS.DT --master 'SUB\\MASTER' --map-count 1");
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "wrote INTRPROC\nwrote ROADS.IP\nkept ROADS.DT as it was\nkept ROADS.AX as it was\nkept SUB\\MASTER as it "
+            "was\n");
+  EXPECT_EQ(d.bytes("ROADS.DT"), suite::directoryFile({{"ROADS", {1}}}));
+}
+
+// open and catalog take the session lock of an existing project file: a live session keeps its
+// state file and its catalog.
+TEST(Catsuite, OpenAndCatalogWaitForNoSession) {
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open ROADS.DT").code, 0);
+  const auto state = d.bytes("ROADS.IP"), intrproc = d.bytes("INTRPROC");
+  const int fd = ::open(d.at("ROADS.DT").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const Shell r = catsuite(d, "open ROADS.DT --map-count 9");
+  const Shell catalog = catsuite(d, "catalog ROADS.DT 3 --force");
+  ::close(fd);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "catsuite: ROADS.DT: in use by another session; nothing written\n");
+  EXPECT_EQ(d.bytes("ROADS.IP"), state);
+  EXPECT_EQ(d.bytes("INTRPROC"), intrproc);
+  EXPECT_EQ(catalog.code, 2);
+  EXPECT_EQ(catalog.err, "catsuite: ROADS.DT: in use by another session; nothing written\n");
+  EXPECT_EQ(d.bytes("ROADS.DT").size(), 0u);
+  EXPECT_EQ(catsuite(d, "open ROADS.DT --map-count 9").code, 0);  // once the session has ended
+  EXPECT_NE(d.bytes("ROADS.IP"), state);
+}
+
+// map, maps and catalog write over an existing file only with --force; without it nothing is
+// written at all.
+TEST(Catsuite, OverwritesOnlyWithForce) {
+  const struct {
+    const char* args;
+    const char* existing;  // a file there before, found as catmnt finds names
+    const char* err;
+    std::vector<std::string> written;  // with --force
+  } cases[] = {
+      {"map ROADS --type 2", "ROADS", "catsuite: ROADS exists; nothing written (--force overwrites)\n", {"ROADS"}},
+      {"map roads --type 2", "ROADS", "catsuite: roads exists; nothing written (--force overwrites)\n", {"ROADS"}},
+      {"catalog P.DT 3", "P.DT", "catsuite: P.DT exists; nothing written (--force overwrites)\n", {"P.DT"}},
+      {"maps N 3", "N0000001", "catsuite: N0000001 exists; nothing written (--force overwrites)\n",
+       {"N0000000", "N0000001", "N0000002"}},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    d.write(c.existing, std::string("old"));
+    const Shell r = catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(d.names(), std::vector<std::string>{c.existing}) << c.args;
+    EXPECT_EQ(str(d.bytes(c.existing)), "old") << c.args;
+    const Shell forced = catsuite(d, std::string(c.args) + " --force");
+    EXPECT_EQ(forced.code, 0) << c.args << forced.err;
+    EXPECT_EQ(d.names(), c.written) << c.args;
+    for (const std::string& n : c.written) EXPECT_GE(d.bytes(n).size(), 512u) << c.args << " " << n;
+  }
+  TempDir d;  // maps refuses all when one of them is there
+  d.write("N0000002", std::string("old"));
+  EXPECT_EQ(catsuite(d, "maps N 4").err, "catsuite: N0000002 exists; nothing written (--force overwrites)\n");
+  d.write("N0000003", std::string("old"));
+  EXPECT_EQ(catsuite(d, "maps N 4").err,
+            "catsuite: N0000002 exists (and 1 more of the files); nothing written (--force overwrites)\n");
+  EXPECT_EQ(d.names(), (std::vector<std::string>{"N0000002", "N0000003"}));
 }
 
 TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
@@ -203,76 +630,6 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
     EXPECT_EQ(r.err, c.warning) << c.file;
     EXPECT_NE(r.out.find("last entry index"), std::string::npos) << c.file;  // what it holds is still shown
   }
-}
-
-// A catalog of the names given, with one entry repeated right after itself after `repeatAfter`
-// (0: none) and `zeros` all-zero entries at the end counted by L.
-suite::Bytes withResidue(int repeatAfter, int zeros) {
-  std::vector<EntrySpec> maps;
-  for (const char* n : {"A", "B", "C", "D"}) maps.push_back({n, {2, 0, 0, 1, 1}});
-  if (repeatAfter > 0) maps.insert(maps.begin() + repeatAfter, maps[static_cast<size_t>(repeatAfter - 1)]);
-  auto b = suite::directoryFile(maps);
-  const int last = static_cast<int>(maps.size()) + 1 + zeros;
-  b.resize(std::max(b.size(), static_cast<size_t>((last + 15) / 16) * 512), 0);
-  putWord(&b[30], static_cast<Word>(last));
-  return b;
-}
-
-TEST(Catsuite, RepairRemovesWhatAnInterruptedCommandLeft) {
-  const auto clean = withResidue(0, 0);
-  const struct {
-    const char* what;
-    suite::Bytes file;
-    std::string out;
-  } cases[] = {
-      {"nothing to repair", clean, "P.DT: nothing to repair\n"},
-      {"a DELETE cut short", withResidue(2, 0),
-       "P.DT: entry 4 repeats entry 3 byte for byte (left by an interrupted command): removed\n"
-       "P.DT: last entry index 6 becomes 5\n"},
-      {"an ADD cut short by a power loss", withResidue(0, 1),
-       "P.DT: entry 6 is all zero bytes (left by an interrupted command): removed\nP.DT: last entry index 6 becomes 5\n"},
-      {"both", withResidue(4, 1),
-       "P.DT: entry 6 repeats entry 5 byte for byte (left by an interrupted command): removed\n"
-       "P.DT: entry 7 is all zero bytes (left by an interrupted command): removed\n"
-       "P.DT: last entry index 7 becomes 5\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir d;
-    d.write("P.DT", c.file);
-    const Shell check = catsuite(d, "check P.DT");
-    EXPECT_EQ(check.out.find("left by an interrupted command; 'catsuite repair P.DT'") != std::string::npos,
-              c.file != clean)
-        << c.what;
-
-    Shell dry = catsuite(d, "repair P.DT --dry-run");
-    EXPECT_EQ(dry.code, 0) << c.what;
-    EXPECT_EQ(d.bytes("P.DT"), c.file) << c.what;  // --dry-run changes nothing
-
-    const Shell r = catsuite(d, "repair P.DT");
-    EXPECT_EQ(r.code, 0) << c.what << r.err;
-    EXPECT_EQ(r.out, c.out) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
-    // What is left is the catalog as it was before the interrupted command (entries beyond L
-    // aside).
-    const auto got = report::readDirectory(d.bytes("P.DT"));
-    const auto want = report::readDirectory(clean);
-    ASSERT_EQ(got.last, want.last) << c.what;
-    for (size_t i = 0; i < want.maps.size(); ++i) EXPECT_EQ(got.maps[i].nameBytes, want.maps[i].nameBytes) << c.what;
-    EXPECT_EQ(catsuite(d, "repair P.DT").out, "P.DT: nothing to repair\n") << c.what;
-  }
-}
-
-TEST(Catsuite, RepairWaitsForNoSessionAndChangesNothingThen) {
-  TempDir d;
-  const auto file = withResidue(2, 0);
-  d.write("P.DT", file);
-  const int fd = ::open(d.at("P.DT").c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  const Shell r = catsuite(d, "repair P.DT");
-  ::close(fd);
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "catsuite: P.DT: in use by another session; nothing changed\n");
-  EXPECT_EQ(d.bytes("P.DT"), file);
 }
 
 #endif

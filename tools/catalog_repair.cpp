@@ -1,44 +1,74 @@
 // Directory repair.
 #include "catalog_repair.h"
 
-#include <filesystem>
+#include <array>
 #include <sstream>
 
-#include "catalog_report.h"
+#include "catalog_damage.h"
 #include "files/directory.h"
 #include "platform/consoles.h"
-#include "platform/dosname.h"
 #include "platform/system_host.h"
 
 namespace cat::report {
 
-int repair(const std::string& folder, const std::string& file, bool dryRun, std::ostream& out, std::ostream& err) {
-  const std::string path = resolveDosPath(folder, file);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    err << "catsuite: " << file << ": no such file\n";
-    return 2;
-  }
-  const Directory d = readDirectory(suite::readFile(path));
-  if (d.records == 0 || d.last < 1) {
-    err << "catsuite: " << file << ": not a directory file (no header record with a last entry index)\n";
-    return 2;
-  }
-  const auto left = residues(d);
-  if (left.empty()) {
-    out << file << ": nothing to repair\n";
-    return 0;
-  }
-  for (const Residue& r : left)
-    out << file << ": " << describe(r) << " (left by an interrupted command): "
-        << (dryRun ? "would be removed" : "removed") << "\n";
-  int newLast = d.last;
-  for (const Residue& r : left) newLast -= r.count;
-  out << file << ": last entry index " << d.last << (dryRun ? " would become " : " becomes ") << newLast << "\n";
-  if (dryRun) return 0;
+namespace {
 
-  // The program's own path: the session lock, the block cache, ordered writes and the syncs of
-  // the program's end.
+// The whole file through the host; false when it cannot be read.
+bool readAll(Host& host, const std::string& path, suite::Bytes& bytes) {
+  HostErr err = HostErr::None;
+  auto f = host.open(path, OpenMode::ReadOnly, false, false, err);
+  if (!f) return false;
+  bytes.clear();
+  constexpr size_t kPiece = 64 * 1024;
+  for (;;) {
+    const size_t at = bytes.size();
+    bytes.resize(at + kPiece);
+    const int64_t got = f->read(at, bytes.data() + at, kPiece, err);
+    if (got < 0) return false;
+    bytes.resize(at + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < kPiece) return true;
+  }
+}
+
+// Carries out the plan on the file open on the channel, through the program's own routines: the
+// partial record written whole with its bytes kept, the header through the block cache, each
+// removal by DELENT (ordered, synced moves; the header written after them). The program's end,
+// which the caller runs, syncs what is left. Returns 0, or 2 when an access failed (reported by
+// the routine that made it).
+int carryOut(FilesEnv& env, const DamagePlan& plan, Word channel) {
+  IoSystem& io = env.io;
+  if (plan.padRecord != 0) {
+    std::array<uint8_t, 512> record{};  // what the record holds, then zero bytes
+    const Word s = io.readDirect(channel, plan.padRecord, record);
+    if (s > 0) io.must(s, Op::Read, channel);
+    io.must(io.writeDirect(channel, plan.padRecord, record), Op::Write, channel);
+    io.must(io.syncChannel(channel), Op::Write, channel);
+  }
+  Word status = 0;
+  if (plan.rebuiltLast != plan.last) {
+    std::array<Word, 16> head{};
+    GETMAP(env, channel, 1, head, status);
+    if (status > 0) return 2;
+    head[15] = static_cast<Word>(plan.rebuiltLast);
+    PUTMAP(env, channel, 1, head, status);
+    if (status > 0) return 2;
+    flushCache(env);
+    io.must(io.syncChannel(channel), Op::Write, channel);
+  }
+  Word last = static_cast<Word>(plan.rebuiltLast), maps = static_cast<Word>(plan.rebuiltLast - 1);
+  std::array<Word, 16> buffer{};
+  // From the highest index down, so that the indexes still to come stay where they are.
+  for (auto r = plan.removals.rbegin(); r != plan.removals.rend(); ++r)
+    for (int i = r->index + r->count - 1; i >= r->index; --i) {
+      DELENT(env, last, maps, static_cast<Word>(i), buffer, channel, status);
+      if (status > 0) return 2;
+    }
+  return 0;
+}
+
+}  // namespace
+
+int repair(const std::string& folder, const std::string& file, bool dryRun, std::ostream& out, std::ostream& err) {
   std::istringstream noInput;
   std::ostringstream messages;
   StreamConsole console(noInput, messages, err);
@@ -46,25 +76,45 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
   Console con(console);
   IoSystem io(host, con);
   FilesEnv env{io, 6, {}};
+
+  const std::string path = host.resolve(file);
+  if (!host.isFile(path)) {
+    err << "catsuite: " << file << ": no such file\n";
+    return 2;
+  }
+  // The lock comes first: the file is read, and its changes are shown, only while no session
+  // can change it.
+  if (!io.lockSession(file)) {
+    err << "catsuite: " << file << ": in use by another session; nothing changed\n";
+    return 2;
+  }
+  suite::Bytes bytes;
+  if (!readAll(host, path, bytes)) {
+    err << "catsuite: " << file << ": cannot be read\n";
+    return 2;
+  }
+  const DamagePlan plan = planRepair(bytes);
+  if (plan.tooShort) {
+    err << "catsuite: " << file << ": not repaired: " << tooShortReason(plan) << "; nothing changed\n";
+    return 2;
+  }
+  if (plan.empty()) {
+    out << file << ": nothing to repair\n";
+    return 0;
+  }
+  for (const std::string& line : repairLines(plan, file, dryRun)) out << line << "\n";
+  out.flush();
+  if (dryRun) return 0;
+
   int code = 0;
   try {
-    if (!io.lockSession(file)) {
-      err << "catsuite: " << file << ": in use by another session; nothing changed\n";
-      return 2;
-    }
     OpenSpec spec;
     spec.name = file;
     spec.access = Access::Direct;
     spec.recl = 512;
     spec.status = OpenStatus::Old;
     io.must(io.open(2, spec), Op::Open, 2);
-    Word last = static_cast<Word>(d.last), maps = static_cast<Word>(d.last - 1), status = 0;
-    std::array<Word, 16> buffer{};
-    // From the highest index down, so that the indexes still to come stay where they are.
-    for (auto r = left.rbegin(); r != left.rend(); ++r)
-      for (int i = r->index + r->count - 1; i >= r->index && status <= 0; --i)
-        DELENT(env, last, maps, static_cast<Word>(i), buffer, 2, status);
-    if (status > 0) code = 2;
+    code = carryOut(env, plan, 2);
   } catch (const ProgramExit& e) {
     code = e.code == 0 ? 0 : 2;
   }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "catalog_damage.h"
 #include "io/coding.h"
 #include "platform/dosname.h"
 
@@ -76,6 +77,24 @@ bool looksLikeMap(const suite::Bytes& b) {
 
 }  // namespace
 
+MapRecord entryAt(const suite::Bytes& bytes, int e) {
+  const size_t off = static_cast<size_t>(e - 1) * 32;
+  MapRecord m;
+  m.index = e;
+  m.nameBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(off), bytes.begin() + static_cast<std::ptrdiff_t>(off + 16));
+  m.name = m.nameBytes.substr(0, m.nameBytes.find('\0'));
+  m.bits = bytes[off + 16];
+  m.status = bytes[off + 17];
+  m.type = word(bytes, off + 18);
+  m.reserved = word(bytes, off + 20);
+  m.subj = word(bytes, off + 22);
+  m.item = word(bytes, off + 24);
+  m.itro = word(bytes, off + 26);
+  m.cols = word(bytes, off + 28);
+  m.byte = word(bytes, off + 30);
+  return m;
+}
+
 Directory readDirectory(const suite::Bytes& bytes) {
   Directory d;
   d.length = bytes.size();
@@ -83,55 +102,8 @@ Directory readDirectory(const suite::Bytes& bytes) {
   if (d.records == 0) return d;
   d.last = word(bytes, 30);
   const size_t held = d.records * 16;
-  for (int e = 2; e <= d.last && static_cast<size_t>(e) <= held; ++e) {
-    const size_t off = static_cast<size_t>(e - 1) * 32;
-    MapRecord m;
-    m.index = e;
-    m.nameBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(off), bytes.begin() + static_cast<std::ptrdiff_t>(off + 16));
-    m.name = m.nameBytes.substr(0, m.nameBytes.find('\0'));
-    m.bits = bytes[off + 16];
-    m.status = bytes[off + 17];
-    m.type = word(bytes, off + 18);
-    m.reserved = word(bytes, off + 20);
-    m.subj = word(bytes, off + 22);
-    m.item = word(bytes, off + 24);
-    m.itro = word(bytes, off + 26);
-    m.cols = word(bytes, off + 28);
-    m.byte = word(bytes, off + 30);
-    d.maps.push_back(m);
-  }
+  for (int e = 2; e <= d.last && static_cast<size_t>(e) <= held; ++e) d.maps.push_back(entryAt(bytes, e));
   return d;
-}
-
-namespace {
-bool sameEntry(const MapRecord& a, const MapRecord& b) {
-  return a.nameBytes == b.nameBytes && a.bits == b.bits && a.status == b.status && a.type == b.type &&
-         a.reserved == b.reserved && a.subj == b.subj && a.item == b.item && a.itro == b.itro && a.cols == b.cols &&
-         a.byte == b.byte;
-}
-bool zeroEntry(const MapRecord& m) {
-  return m.nameBytes == std::string(16, '\0') && m.bits == 0 && m.status == 0 && m.type == 0 && m.reserved == 0 &&
-         m.subj == 0 && m.item == 0 && m.itro == 0 && m.cols == 0 && m.byte == 0;
-}
-}  // namespace
-
-std::vector<Residue> residues(const Directory& d) {
-  std::vector<Residue> out;
-  if (d.records == 0 || d.last < 2) return out;
-  // Trailing zero entries, from L down; those beyond the file's end count as zero.
-  int end = d.last;
-  const int held = static_cast<int>(d.maps.size()) + 1;  // the last index the file holds
-  while (end >= 2 && (end > held || zeroEntry(d.maps[static_cast<size_t>(end - 2)]))) --end;
-  for (size_t i = 1; i < d.maps.size() && static_cast<int>(i) + 2 <= end; ++i)
-    if (sameEntry(d.maps[i], d.maps[i - 1]) && !zeroEntry(d.maps[i])) out.push_back({d.maps[i].index, 1, true});
-  if (end < d.last) out.push_back({end + 1, d.last - end, false});
-  return out;
-}
-
-std::string describe(const Residue& r) {
-  if (r.repeat) return "entry " + std::to_string(r.index) + " repeats entry " + std::to_string(r.index - 1) + " byte for byte";
-  if (r.count == 1) return "entry " + std::to_string(r.index) + " is all zero bytes";
-  return "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1) + " are all zero bytes";
 }
 
 std::vector<std::string> shapeWarnings(const Directory& d) {
@@ -194,29 +166,37 @@ std::string toCsv(const Directory& d) {
   return o.str();
 }
 
-std::vector<std::string> check(const std::string& folder, const std::string& file) {
-  std::vector<std::string> out;
+CheckReport checkCatalog(const std::string& folder, const std::string& file) {
+  CheckReport report;
+  std::vector<std::string>& out = report.findings;
   const std::string path = resolveDosPath(folder, file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
   if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error(file + ": cannot be read");
   const suite::Bytes bytes = suite::readFile(path);
-  const Directory d = readDirectory(bytes);
-  for (const std::string& w : shapeWarnings(d)) out.push_back(file + ": " + w);
-  if (d.records == 0) return out;
-  const auto left = residues(d);
-  auto isResidue = [&left](int index) {
-    return std::any_of(left.begin(), left.end(),
-                       [index](const Residue& r) { return index >= r.index && index < r.index + r.count; });
-  };
-  for (const Residue& r : left)
-    out.push_back(file + ": " + describe(r) + ": left by an interrupted command; 'catsuite repair " + file +
-                  "' removes it");
+  if (bytes.empty()) {
+    out.push_back(file + ": holds no header record (an empty file, which catmnt initializes when it opens it)");
+    return report;
+  }
+  // The damages first; the entries are then examined as repair would leave them: the file padded
+  // to whole records, entries 2 to the mended last entry index, without the entries it removes.
+  const DamagePlan plan = planRepair(bytes);
+  out = damageFindings(plan, file);
+  if (plan.tooShort) return report;
+  std::vector<MapRecord> maps;
+  for (int e = 2; e <= plan.rebuiltLast; ++e)
+    if (!plan.removed(e)) maps.push_back(entryAt(plan.image, e));
+  report.maps = static_cast<int>(maps.size());
 
+  // One set of folder listings for every lookup: the folder does not change meanwhile.
+  FolderListings folders;
+  auto lookup = [&folders, &folder](const std::string& name) {
+    PathKind kind = PathKind::Unknown;
+    return folders.resolve(folder, name, kind);
+  };
   std::map<std::string, int> seen;
   std::map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
-  for (const MapRecord& m : d.maps) {
-    if (isResidue(m.index)) continue;
+  for (const MapRecord& m : maps) {
     const std::string where = file + ": entry " + std::to_string(m.index) + " " + printable(m.name);
     if (m.name.empty()) {
       out.push_back(file + ": entry " + std::to_string(m.index) + " has an empty name");
@@ -228,8 +208,8 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
     } else {
       seen[key] = m.index;
     }
-    std::string mapPath = resolveDosPath(folder, m.name);
-    if (!fs::is_regular_file(mapPath, ec)) mapPath = resolveDosPath(folder, m.name + ".HD");
+    std::string mapPath = lookup(m.name);
+    if (!fs::is_regular_file(mapPath, ec)) mapPath = lookup(m.name + ".HD");
     if (!fs::is_regular_file(mapPath, ec)) {
       out.push_back(where + ": map file not found (by name or with .HD)");
       continue;
@@ -272,7 +252,11 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
     if (!seen.count(first8(stem)) && !seen.count(first8(f)))
       out.push_back(file + ": " + f + " reads as a map file but the catalog does not list it");
   }
-  return out;
+  return report;
+}
+
+std::vector<std::string> check(const std::string& folder, const std::string& file) {
+  return checkCatalog(folder, file).findings;
 }
 
 }  // namespace cat::report

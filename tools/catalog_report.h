@@ -26,19 +26,6 @@ struct Directory {
 
 Directory readDirectory(const suite::Bytes& bytes);
 
-// What an interrupted command can leave: an entry repeated right after itself (all 32 bytes
-// equal; a DELETE cut short), or all-zero entries at the end counted by L (an ADD cut short by a
-// power loss; entries beyond the file's end read as zeros).
-struct Residue {
-  int index = 0;        // the repeated entry, or the first of the zero entries
-  int count = 1;        // entries taken by the residue
-  bool repeat = false;  // else all-zero entries at the end
-};
-std::vector<Residue> residues(const Directory& d);
-// "entry 5 repeats entry 4 byte for byte", "entry 41 is all zero bytes" or "entries 17 to 40 are
-// all zero bytes".
-std::string describe(const Residue& r);
-
 // Why a file does not look like a directory file: its length is not a multiple of 512, it holds no
 // header record, or L is below 1 or beyond the records it holds. Empty when it does.
 std::vector<std::string> shapeWarnings(const Directory& d);
@@ -47,8 +34,17 @@ std::string toTable(const Directory& d);
 std::string toJson(const Directory& d, const std::string& file);
 std::string toCsv(const Directory& d);
 
-// One line per finding; empty when the catalog and the working directory agree. A missing file
-// throws.
+// The entry with index e (2 or more) of a file's bytes, which must hold it whole.
+MapRecord entryAt(const suite::Bytes& bytes, int e);
+
+// The findings of check, one line each beginning with the file's name and a colon (none when the
+// catalog and the working directory agree), and the number of map entries examined. A missing
+// file throws.
+struct CheckReport {
+  std::vector<std::string> findings;
+  int maps = 0;
+};
+CheckReport checkCatalog(const std::string& folder, const std::string& file);
 std::vector<std::string> check(const std::string& folder, const std::string& file);
 
 }  // namespace cat::report

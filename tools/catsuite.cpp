@@ -1,6 +1,7 @@
 // catsuite: writes the files that the suite's other programs leave in a working directory, and
 // reads a catalog without the dialogue.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -8,16 +9,89 @@
 
 #include "catalog_repair.h"
 #include "catalog_report.h"
+#include "open_names.h"
 #include "platform/dosname.h"
+#include "suite_disk.h"
 #include "suitefiles.h"
 
 namespace {
 
-std::string pathIn(const std::string& folder, const std::string& name) {
-  std::string n = name;
-  for (char& c : n)
-    if (c == '\\') c = '/';
-  return folder + "/" + n;
+using cat::suite::Bytes;
+using cat::suite::SuiteDisk;
+
+// The host paths of new files, found as catmnt finds names. False, after the error, when one
+// cannot be written or (without force) one exists already: then nothing is written.
+bool newFiles(SuiteDisk& disk, const std::vector<std::string>& names, bool force, std::vector<std::string>& paths) {
+  size_t existing = 0;
+  std::string first;
+  for (const std::string& name : names) {
+    const std::string path = disk.resolve(name);
+    if (const std::string why = SuiteDisk::unwritable(path); !why.empty()) {
+      std::cerr << "catsuite: " << name << ": cannot be written: " << why << "; nothing written\n";
+      return false;
+    }
+    if (!force && disk.isFile(path) && existing++ == 0) first = name;
+    paths.push_back(path);
+  }
+  if (existing > 0) {
+    std::cerr << "catsuite: " << first << " exists"
+              << (existing > 1 ? " (and " + std::to_string(existing - 1) + " more of the files)" : std::string())
+              << "; nothing written (--force overwrites)\n";
+    return false;
+  }
+  return true;
+}
+
+// Writes each file, syncs it, then the folders.
+int writeAll(SuiteDisk& disk, const std::vector<std::string>& paths, const Bytes& bytes) {
+  for (const std::string& p : paths) disk.write(p, bytes);
+  disk.syncFolders();
+  return 0;
+}
+
+int openProject(const std::string& folder, const cat::suite::ProjectSpec& spec, const cat::suite::OpenOptions& opts) {
+  // Every argument is checked before any file is written.
+  const auto problems = cat::suite::openProblems(spec, opts);
+  if (!problems.empty()) {
+    for (const std::string& p : problems) std::cerr << "catsuite: " << p << "\n";
+    std::cerr << "catsuite: nothing written\n";
+    return 2;
+  }
+  SuiteDisk disk(folder);
+  const auto files = cat::suite::projectFiles(spec, opts);
+  std::vector<std::string> paths;
+  for (const auto& f : files) {
+    paths.push_back(disk.resolve(f.name));
+    if (const std::string why = SuiteDisk::unwritable(paths.back()); !why.empty()) {
+      std::cerr << "catsuite: " << f.name << ": cannot be written: " << why << "; nothing written\n";
+      return 2;
+    }
+  }
+  // A session works on the project file that the state file names, or INTRPROC when there is
+  // none: each that exists is locked while the files are written.
+  std::vector<std::string> projects{spec.project};
+  if (opts.stateFile && spec.stateProject) projects.push_back(*spec.stateProject);
+  for (const std::string& p : projects)
+    if (!disk.lock(p)) {
+      std::cerr << "catsuite: " << p << ": in use by another session; nothing written\n";
+      return 2;
+    }
+  std::vector<std::string> done;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::find(done.begin(), done.end(), paths[i]) != done.end()) continue;  // one file under two names
+    done.push_back(paths[i]);
+    if (!files[i].keep) {
+      disk.write(paths[i], files[i].bytes);
+      std::cout << "wrote " << files[i].name << "\n";
+    } else if (disk.isFile(paths[i])) {
+      std::cout << "kept " << files[i].name << " as it was\n";
+    } else {
+      disk.create(paths[i]);
+      std::cout << "created " << files[i].name << " (empty)\n";
+    }
+  }
+  disk.syncFolders();
+  return 0;
 }
 
 }  // namespace
@@ -26,7 +100,7 @@ int main(int argc, char** argv) {
   CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports and repair.\n"
                "Exit status: 0 success (check: no finding), 1 findings of check, 2 any error."};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "catsuite " CATMNT_VERSION);
+  app.set_version_flag("--version", "catsuite " CATMNT_VERSION "\nLicense: MIT (Expat)");
   std::string folder = ".";
   app.add_option("-C,--folder", folder, "working directory (default: the current one)");
 
@@ -35,7 +109,8 @@ int main(int argc, char** argv) {
   cat::suite::OpenOptions opts;
   bool noState = false, noProject = false, noAux = false;
   std::string stateProject, stateMaster, stateDir, stateAux, stateAux2;
-  auto* open = app.add_subcommand("open", "write INTRPROC, the project state file, the project file and the auxiliary file");
+  auto* open = app.add_subcommand(
+      "open", "write INTRPROC, the project state file, the project file and the auxiliary file; takes the session lock");
   open->add_option("project", spec.project, "project file name (e.g. ROADS.DT)")->required();
   open->add_option("--master", spec.master, "MASTER directory file path (created empty when missing)");
   open->add_option("--dir", spec.dir, "working directory name (empty: none known)")->capture_default_str();
@@ -69,6 +144,8 @@ int main(int argc, char** argv) {
   mapCmd->add_option("--word185", map.word185, "word 185 (BITS and STATUS of grid types)");
   mapCmd->add_option("--word191", map.word191, "word 191 (COLS of grid types)");
   mapCmd->add_option("--records", map.records, "256-byte records in the file")->capture_default_str();
+  bool force = false;
+  mapCmd->add_flag("--force", force, "overwrite an existing file");
 
   // cmdline
   std::string restart = "T", line;
@@ -102,6 +179,7 @@ int main(int argc, char** argv) {
   mapsCmd->add_option("--type", many.type, "map type")->capture_default_str();
   mapsCmd->add_option("--items", many.items, "items")->capture_default_str();
   mapsCmd->add_option("--subj", many.subj, "subjects")->capture_default_str();
+  mapsCmd->add_flag("--force", force, "overwrite existing files");
 
   // catalog: a directory file with many maps
   std::string catalogFile, catalogPrefix = "M";
@@ -110,15 +188,17 @@ int main(int argc, char** argv) {
   catalogCmd->add_option("file", catalogFile, "directory file")->required();
   catalogCmd->add_option("count", catalogCount, "how many maps (at most 32766)")->required()->check(CLI::Range(0, 32766));
   catalogCmd->add_option("--prefix", catalogPrefix, "the names' first letters (M00000, M00001, ...)")->capture_default_str();
+  catalogCmd->add_flag("--force", force, "overwrite an existing file");
 
   // repair
   std::string repairFile;
   bool dryRun = false;
   auto* repairCmd = app.add_subcommand(
-      "repair", "remove what an interrupted command left in a directory file (an entry repeated right after "
-                "itself, all-zero entries at the end); takes the session lock");
+      "repair", "mend what an interrupted command or a power loss left in a directory file (a partial last "
+                "record, a last entry index below 1 or beyond the file, all-zero entries among the maps, an entry "
+                "repeated right after itself); takes the session lock");
   repairCmd->add_option("file", repairFile, "directory file")->required();
-  repairCmd->add_flag("--dry-run", dryRun, "only show what would be removed");
+  repairCmd->add_flag("--dry-run", dryRun, "only show what would change");
 
   try {
     app.parse(argc, argv);
@@ -137,15 +217,19 @@ int main(int argc, char** argv) {
       opts.stateFile = !noState;
       opts.projectFile = !noProject;
       opts.auxFile = !noAux;
-      cat::suite::writeProject(folder, spec, opts);
+      return openProject(folder, spec, opts);
     } else if (*mapCmd) {
-      cat::suite::writeFile(pathIn(folder, mapName), cat::suite::mapFile(map));
+      SuiteDisk disk(folder);
+      std::vector<std::string> paths;
+      if (!newFiles(disk, {mapName}, force, paths)) return 2;
+      return writeAll(disk, paths, cat::suite::mapFile(map));
     } else if (*cmd) {
       if (line.size() > 80) {
         std::cerr << "catsuite: the line holds more than 80 characters\n";
         return 2;
       }
-      cat::suite::writeFile(pathIn(folder, "CMDLINE"), cat::suite::cmdlineFile(restart[0], line));
+      SuiteDisk disk(folder);
+      return writeAll(disk, {disk.resolve("CMDLINE")}, cat::suite::cmdlineFile(restart[0], line));
     } else if (*dump) {
       const std::string path = cat::resolveDosPath(folder, dumpFile);
       if (!std::filesystem::is_regular_file(path)) {
@@ -161,18 +245,26 @@ int main(int argc, char** argv) {
         std::cerr << "catsuite: warning: " << dumpFile << ": " << w << "; not a directory file as catmnt writes them\n";
       std::cout << (json ? cat::report::toJson(d, dumpFile) : csv ? cat::report::toCsv(d) : cat::report::toTable(d));
     } else if (*checkCmd) {
-      const auto findings = cat::report::check(folder, checkFile);
-      for (const auto& f : findings) std::cout << f << "\n";
-      return findings.empty() ? 0 : 1;
+      const auto report = cat::report::checkCatalog(folder, checkFile);
+      for (const auto& f : report.findings) std::cout << f << "\n";
+      // The summary does not begin with the file's name and a colon, as every finding does.
+      const size_t n = report.findings.size();
+      std::cout << "checked " << checkFile << ": " << report.maps << (report.maps == 1 ? " map, " : " maps, ") << n
+                << (n == 1 ? " finding" : " findings") << "\n";
+      return n == 0 ? 0 : 1;
     } else if (*mapsCmd) {
-      const cat::suite::Bytes bytes = cat::suite::mapFile(many);
+      std::vector<std::string> names;
       for (int i = 0; i < mapsCount; ++i) {
         std::string n = std::to_string(i);
         n = mapsPrefix + std::string(n.size() < static_cast<size_t>(mapsWidth) ? mapsWidth - n.size() : 0, '0') + n;
         if (mapsLower)
           for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        cat::suite::writeFile(pathIn(folder, n), bytes);
+        names.push_back(n);
       }
+      SuiteDisk disk(folder);
+      std::vector<std::string> paths;
+      if (!newFiles(disk, names, force, paths)) return 2;
+      return writeAll(disk, paths, cat::suite::mapFile(many));
     } else if (*catalogCmd) {
       std::vector<cat::suite::EntrySpec> e;
       for (int i = 0; i < catalogCount; ++i) {
@@ -180,7 +272,14 @@ int main(int argc, char** argv) {
         e.push_back({catalogPrefix + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n,
                      cat::suite::MapSpec{static_cast<int16_t>(1 + i % 18), 0, 0, static_cast<int16_t>(i % 1000), 3}});
       }
-      cat::suite::writeFile(pathIn(folder, catalogFile), cat::suite::directoryFile(e));
+      SuiteDisk disk(folder);
+      std::vector<std::string> paths;
+      if (!newFiles(disk, {catalogFile}, force, paths)) return 2;
+      if (!disk.lock(catalogFile)) {  // a project file that a session works on is not written over
+        std::cerr << "catsuite: " << catalogFile << ": in use by another session; nothing written\n";
+        return 2;
+      }
+      return writeAll(disk, paths, cat::suite::directoryFile(e));
     } else if (*repairCmd) {
       return cat::report::repair(folder, repairFile, dryRun, std::cout, std::cerr);
     }

@@ -136,23 +136,29 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::vector<SuiteFile> projectFiles(const ProjectSpec& spec, const OpenOptions& opts) {
+  std::vector<SuiteFile> files;
+  files.push_back({"INTRPROC", intrprocFile(spec), false});
+  if (opts.stateFile) files.push_back({stateFileName(spec.project), stateFile(spec), false});
+  auto keep = [&files](const std::string& name) {
+    if (!name.empty()) files.push_back({name, {}, true});
+  };
+  // The names that catmnt opens: the state file's when there is one.
+  const bool state = opts.stateFile;
+  if (opts.projectFile) keep(state ? spec.stateProject.value_or(spec.project) : spec.project);
+  if (opts.auxFile) keep(state ? spec.stateAux.value_or(auxNameOf(spec)) : auxNameOf(spec));
+  if (opts.masterFile) keep(state ? spec.stateMaster.value_or(spec.master) : spec.master);
+  return files;
+}
+
 void writeProject(const std::string& folder, const ProjectSpec& spec, const OpenOptions& opts) {
-  auto at = [&folder](const std::string& name) {
-    std::string p = name;
+  for (const SuiteFile& f : projectFiles(spec, opts)) {
+    std::string p = f.name;
     for (char& c : p)
       if (c == '\\') c = '/';
-    return folder + "/" + p;
-  };
-  writeFile(at("INTRPROC"), intrprocFile(spec));
-  if (opts.stateFile) writeFile(at(stateFileName(spec.project)), stateFile(spec));
-  const std::string project = spec.stateProject.value_or(spec.project);
-  // Files that exist already are kept as they are: they may hold a catalog.
-  auto create = [&at](const std::string& name) {
-    if (!name.empty() && !std::filesystem::exists(at(name))) writeFile(at(name), {});
-  };
-  if (opts.projectFile) create(project);
-  if (opts.auxFile) create(spec.stateAux.value_or(auxNameOf(spec)));
-  if (opts.masterFile) create(spec.stateMaster.value_or(spec.master));
+    p = folder + "/" + p;
+    if (!f.keep || !std::filesystem::exists(p)) writeFile(p, f.bytes);
+  }
 }
 
 }  // namespace cat::suite

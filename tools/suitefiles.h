@@ -60,7 +60,17 @@ struct OpenOptions {
   bool auxFile = true;
   bool masterFile = true;
 };
+// The files of `spec`, in the order they are written: a file with `keep` set is created empty only
+// when it does not exist (it may hold a catalog).
+struct SuiteFile {
+  std::string name;  // as catmnt names it
+  Bytes bytes;
+  bool keep = false;
+};
+std::vector<SuiteFile> projectFiles(const ProjectSpec& spec, const OpenOptions& opts = {});
+// Writes them plainly, without syncing and without checking a name (for tests).
 void writeProject(const std::string& folder, const ProjectSpec& spec, const OpenOptions& opts = {});
+// A plain write of a host path, without a sync (for tests).
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 

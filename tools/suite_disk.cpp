@@ -1,0 +1,56 @@
+// catsuite's durable writes.
+#include "suite_disk.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace cat::suite {
+
+namespace fs = std::filesystem;
+
+SuiteDisk::SuiteDisk(const std::string& folder)
+    : console_(in_, out_, err_), host_(folder, {}, console_), con_(console_) {}
+
+std::string SuiteDisk::unwritable(const std::string& hostPath) {
+  std::error_code ec;
+  const fs::path p(hostPath);
+  if (fs::is_directory(p, ec)) return "is a folder";
+  const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, ec)) return "its folder " + parent.generic_string() + " does not exist";
+  return "";
+}
+
+void SuiteDisk::write(const std::string& hostPath, const Bytes& bytes) {
+  HostErr err = HostErr::None;
+  auto f = host_.open(hostPath, OpenMode::WriteOnly, true, false, err);
+  if (!f || !f->write(0, bytes.data(), bytes.size(), err) || !f->truncate(bytes.size(), err) || !f->sync(err))
+    throw std::runtime_error("cannot write " + hostPath);
+  wrote(hostPath);
+}
+
+void SuiteDisk::create(const std::string& hostPath) {
+  HostErr err = HostErr::None;
+  auto f = host_.open(hostPath, OpenMode::WriteOnly, true, true, err);
+  if (!f || !f->sync(err)) throw std::runtime_error("cannot create " + hostPath);
+  wrote(hostPath);
+}
+
+void SuiteDisk::wrote(const std::string& hostPath) {
+  const fs::path p(hostPath);
+  folders_.emplace(p.has_parent_path() ? p.parent_path().generic_string() : std::string("."), hostPath);
+}
+
+void SuiteDisk::syncFolders() {
+  for (const auto& [folder, path] : folders_)
+    if (!host_.syncFolder(path)) throw std::runtime_error("cannot sync the folder " + folder);
+  folders_.clear();
+}
+
+bool SuiteDisk::lock(const std::string& dosName) {
+  auto io = std::make_unique<IoSystem>(host_, con_);
+  if (!io->lockSession(dosName)) return false;
+  locks_.push_back(std::move(io));
+  return true;
+}
+
+}  // namespace cat::suite
