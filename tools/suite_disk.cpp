@@ -22,8 +22,10 @@ std::string SuiteDisk::unwritable(const std::string& hostPath) {
 
 void SuiteDisk::write(const std::string& hostPath, const Bytes& bytes) {
   HostErr err = HostErr::None;
+  // A new file needs no truncation (some FUSE file systems cannot truncate at all).
+  const bool existed = host_.isFile(hostPath);
   auto f = host_.open(hostPath, OpenMode::WriteOnly, true, false, err);
-  if (!f || !f->write(0, bytes.data(), bytes.size(), err) || !f->truncate(bytes.size(), err) || !f->sync(err))
+  if (!f || !f->write(0, bytes.data(), bytes.size(), err) || (existed && !f->truncate(bytes.size(), err)) || !f->sync(err))
     throw std::runtime_error("cannot write " + hostPath);
   wrote(hostPath);
 }
