@@ -1,0 +1,174 @@
+// Crashes in sessions of many commands: a piped import into an empty file and into a catalog of
+// 30 (crossing record boundaries), and a script of ADDs and DELETEs typed one by one. At every
+// file operation the session is killed, or the power fails with a sample of the unsynced writes
+// lost. Each state left is one that repair turns into a clean catalog holding every map that had
+// reached the disk, and no map that a synced DELETE had removed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "catalog/catmnt.h"
+#include "catalog_repair.h"
+#include "memproject.h"
+#include "platform/consoles.h"
+#include "platform/fault_host.h"
+#include "platform/mem_host.h"
+#include "session.h"
+
+namespace cat::test {
+namespace {
+
+struct Batch {
+  const char* what;
+  Files files;
+  std::string input;
+  bool typed;  // each line waited for, as at a terminal: a sync before each
+};
+
+// The project file left by a crash at operation `at` (none: the session's end), with the writes
+// marked in `lost` lost; with allLost, every unsynced write is lost.
+struct Left {
+  bool crashed = false;
+  size_t unsynced = 0;
+  Bytes project;
+};
+
+Left runBatch(const Batch& b, uint64_t at, Fault fault, const std::vector<bool>& lost, bool allLost = false) {
+  std::istringstream in(b.input);
+  std::ostringstream out, err;
+  StreamConsole console(in, out, err);
+  console.setInputWaits(b.typed);
+  MemHost mem(console);
+  for (const auto& [name, bytes] : b.files.files) mem.file(name)->bytes = bytes;
+  FaultHost host(mem);
+  host.arm(at, fault);
+  Left l;
+  try {
+    CATMNT(host);
+  } catch (const Crash&) {
+    l.crashed = true;
+    l.unsynced = host.unsyncedWrites();
+    if (fault == Fault::PowerLoss) host.loseWrites(allLost ? std::vector<bool>(l.unsynced, true) : lost, true);
+  }
+  l.project = mem.bytes(kProject);
+  return l;
+}
+
+// The names of a clean catalog's maps, in order; fails the test where the catalog is not clean:
+// whole records, 1 <= L <= the entries held, no empty entry in 2..L, no entry repeated.
+std::vector<std::string> cleanNames(const Bytes& b, const std::string& where) {
+  std::vector<std::string> names;
+  if (b.empty()) return names;  // an empty file, which start-up initializes
+  EXPECT_TRUE(b.size() % 512 == 0) << where << ": length " << b.size();
+  if (b.size() < 32) return names;
+  const int last = getWord(&b[30]);
+  EXPECT_TRUE(last >= 1 && static_cast<size_t>(last) * 32 <= b.size()) << where << ": L " << last;
+  const auto entries = entriesOf(b);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    EXPECT_NE(e, Entry{}) << where << ": entry " << i + 2 << " is empty";
+    if (i > 0) {
+      EXPECT_NE(e, entries[i - 1]) << where << ": entry " << i + 2 << " repeats the one before";
+    }
+    names.emplace_back(reinterpret_cast<const char*>(e.data()), strnlen(reinterpret_cast<const char*>(e.data()), 16));
+  }
+  return names;
+}
+
+// Repairs the project file in a folder of its own, as `catsuite repair` does.
+Bytes repaired(const Bytes& project, const std::string& where) {
+  TempDir d;
+  d.write(kProject, project);
+  std::ostringstream out, err;
+  const int code = report::repair(d.path(), kProject, false, out, err);
+  EXPECT_EQ(code, 0) << where << ": " << err.str();
+  return d.bytes(kProject);
+}
+
+std::set<std::string> asSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+void checkBatch(const Batch& b, uint64_t& states) {
+  const Bytes initial = b.files.files[4].second;
+  const std::set<std::string> before = asSet(entriesOf(initial).empty() ? std::vector<std::string>{} : cleanNames(initial, "initial"));
+  const Left end = runBatch(b, 0, Fault::None, {});
+  ASSERT_FALSE(end.crashed);
+  const std::set<std::string> after = asSet(cleanNames(end.project, std::string(b.what) + ", uninterrupted"));
+  std::set<std::string> known = before;  // every map the catalog held or the session adds
+  for (const auto& [name, bytes] : b.files.files)
+    if (name[0] == 'A') known.insert(name);
+
+  std::mt19937 rng(2024);
+  for (uint64_t k = 1;; ++k) {
+    const std::string at = std::string(b.what) + ", operation " + std::to_string(k);
+    const Left killed = runBatch(b, k, Fault::Kill, {});
+    if (!killed.crashed) break;
+    // What had reached the disk at this point: the state with every unsynced write lost.
+    const Left durable = runBatch(b, k, Fault::PowerLoss, {}, true);
+    const std::set<std::string> synced = asSet(cleanNames(repaired(durable.project, at + ", synced"), at + ", synced"));
+    // No map that was in the catalog and that the session keeps is missing from the disk.
+    for (const std::string& m : before)
+      if (after.count(m)) {
+        EXPECT_TRUE(synced.count(m)) << at << ": the disk lost " << m;
+      }
+    std::vector<Left> left{killed, durable};
+    const size_t n = durable.unsynced;
+    const int samples = n == 0 ? 0 : n <= 3 ? (1 << n) : 12;
+    for (int m = 0; m < samples; ++m) {
+      std::vector<bool> lost(n);
+      for (size_t i = 0; i < n; ++i) lost[i] = n <= 3 ? ((m >> i) & 1) != 0 : (rng() & 1) != 0;
+      left.push_back(runBatch(b, k, Fault::PowerLoss, lost));
+    }
+    for (size_t s = 0; s < left.size(); ++s) {
+      const std::string where = at + ", state " + std::to_string(s);
+      const auto names = cleanNames(repaired(left[s].project, where), where + ", repaired");
+      const std::set<std::string> got = asSet(names);
+      EXPECT_EQ(got.size(), names.size()) << where << ": a map twice";
+      // Every map on the disk is still there, but one the session goes on to delete.
+      for (const std::string& m : synced) {
+        if (after.count(m)) {
+          EXPECT_TRUE(got.count(m)) << where << ": lost synced map " << m;
+        }
+      }
+      for (const std::string& m : got) EXPECT_TRUE(known.count(m)) << where << ": unknown map " << m;
+      // A map whose DELETE had reached the disk stays deleted.
+      for (const std::string& m : before)
+        if (!after.count(m) && !synced.count(m)) {
+          EXPECT_FALSE(got.count(m)) << where << ": deleted map " << m << " came back";
+        }
+      ++states;
+    }
+  }
+}
+
+std::vector<std::pair<std::string, MapSpec>> newMaps(int n, const char* prefix) {
+  std::vector<std::pair<std::string, MapSpec>> m;
+  for (int i = 0; i < n; ++i) m.emplace_back(prefix + std::to_string(1000 + i), MapSpec{2, 0, 0, static_cast<int16_t>(i), 3});
+  return m;
+}
+
+std::string adds(int n, const char* prefix) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "2 " + std::string(prefix) + std::to_string(1000 + i) + "\n";
+  return s;
+}
+
+TEST(BatchFaults, ImportsAndMixedScriptsRepairToEverySyncedMap) {
+  const Batch batches[] = {
+      {"piped import of 40 maps into an empty file", project({}, newMaps(40, "A")), adds(40, "A") + "1\n", false},
+      {"piped import of 40 maps into a catalog of 30", project(catalogOf(30), newMaps(40, "A")), adds(40, "A") + "1\n",
+       false},
+      {"typed ADDs and DELETEs", project(catalogOf(30), newMaps(6, "A")),
+       "2 A1000\n5 M03\n2 A1001\n5 M29\n2 A1002\n5 M15\n2 A1003\n2 A1004\n5 A1001\n2 A1005\n1\n", true},
+      {"piped ADDs and DELETEs", project(catalogOf(30), newMaps(6, "A")),
+       "2 A1000\n5 M03\n2 A1001\n5 M29\n2 A1002\n5 M15\n2 A1003\n2 A1004\n5 A1001\n2 A1005\n1\n", false},
+  };
+  uint64_t states = 0;
+  for (const Batch& b : batches) checkBatch(b, states);
+  std::printf("batch crash states repaired and checked: %llu\n", static_cast<unsigned long long>(states));
+}
+
+}  // namespace
+}  // namespace cat::test
