@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "archive_commands.h"
 #include "catalog_repair.h"
 #include "catalog_report.h"
 #include "platform/dosname.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
   repairCmd->add_option("file", repairFile, "directory file")->required();
   repairCmd->add_flag("--dry-run", dryRun, "only show what would be removed");
 
+  cat::archive::Commands archive(app);  // add, remove, scan
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (const int code = archive.run(folder); code >= 0) return code;
     if (*open) {
       if (!stateProject.empty()) spec.stateProject = stateProject;
       if (!stateMaster.empty()) spec.stateMaster = stateMaster;
