@@ -13,6 +13,7 @@
 #include "platform/consoles.h"
 #include "platform/dosname.h"
 #include "platform/system_host.h"
+#include "scan.h"
 #include "session.h"
 
 namespace cat::test {
@@ -426,6 +427,154 @@ TEST(ArchiveEdit, ProjectInUseIsRefused) {
   held.reset();
   EXPECT_EQ(edit::addMaps(d.path(), {"PROJ.DT", {"ROADS"}}, out, err), 0);
 }
+
+// A tree of projects: a whole one, one whose state file names another project file than
+// INTRPROC, a cut-short catalog, a named project that is missing, and folders below.
+struct Tree {
+  TempDir root;
+  std::string at(const std::string& rel) const { return root.path() + "/" + rel; }
+  void folder(const std::string& rel) const { std::filesystem::create_directories(at(rel)); }
+  void write(const std::string& rel, const suite::Bytes& b) const { suite::writeFile(at(rel), b); }
+  Tree() {
+    folder("whole");
+    suite::ProjectSpec whole;
+    whole.master = "MASTER.DT";
+    suite::writeProject(at("whole"), whole);
+    write("whole/MASTER.DT", suite::directoryFile({}));
+    write("whole/PROJ.DT", suite::directoryFile({{"ROADS", kRoads}}));
+    write("whole/ROADS", suite::mapFile(kRoads));
+
+    folder("deep/er/state");
+    suite::ProjectSpec other;
+    other.stateProject = "OTHER.DT";
+    other.master = "GONE.DT";
+    suite::writeProject(at("deep/er/state"), other, {true, false, true, false});
+    write("deep/er/state/OTHER.DT", suite::directoryFile({{"A", kRoads}, {"B", kRoads}}));
+    write("deep/er/state/PROJ.DT", suite::directoryFile({}));
+    write("deep/er/state/A", suite::mapFile(kRoads));
+
+    folder("deep/cut");
+    auto cut = suite::directoryFile(numbered(20));
+    cut.resize(600);
+    write("deep/cut/OLD.DT", cut);
+    write("deep/cut/NOTES", suite::Bytes(40, 0));  // 32 zero bytes: no header
+
+    folder("missing");
+    suite::writeProject(at("missing"), suite::ProjectSpec{}, {true, false, true, false});
+  }
+};
+
+std::string describe(const scan::Project& p) {
+  std::string s = p.folder.substr(p.folder.find_last_of('/') + 1) + " " + p.file + " " + p.role +
+                  " maps " + std::to_string(p.maps) + (p.damaged ? " damaged" : "") + (p.inUse ? " in use" : "") +
+                  (p.master.empty() ? "" : " master " + p.master + (p.masterOpens ? " opens" : " does not open"));
+  for (const auto& [k, n] : p.kinds()) s += " " + k + "=" + std::to_string(n);
+  return s;
+}
+
+TEST(ArchiveScan, FindsEveryProjectAndWhatIsWrong) {
+  Tree t;
+  const scan::Report r = scan::scan({t.root.path()}, 1);
+  std::vector<std::string> got;
+  for (const auto& p : r.projects) got.push_back(describe(p));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "cut OLD.DT catalog maps 20 damaged last-index=1 length=1 missing-map=15 residue=1",
+                     "state OTHER.DT project maps 2 master GONE.DT does not open missing-map=1",
+                     "state PROJ.DT catalog maps 0 uncatalogued-map=1",
+                     "missing PROJ.DT project maps 0 project-missing=1",
+                     "whole MASTER.DT master maps 0",
+                     "whole PROJ.DT project maps 1 master MASTER.DT opens",
+                 }));
+  EXPECT_EQ(r.folders, 7u);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(scan::exitStatus(r), 1);
+  // The findings are the check's, each with its kind.
+  const auto cut = std::find_if(r.projects.begin(), r.projects.end(), [](const auto& p) { return p.file == "OLD.DT"; });
+  std::vector<std::string> texts;
+  for (const auto& f : cut->findings) texts.push_back(f.text);
+  EXPECT_EQ(texts, report::check(t.at("deep/cut"), "OLD.DT"));
+}
+
+TEST(ArchiveScan, SameOutputWhateverTheJobsAndNothingWritten) {
+  Tree t;
+  for (int i = 0; i < 12; ++i) {
+    t.folder("many/p" + std::to_string(i));
+    t.write("many/p" + std::to_string(i) + "/C.DT", suite::directoryFile(numbered(i)));
+  }
+  std::map<std::string, suite::Bytes> before;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
+    if (e.is_regular_file()) before[e.path().string()] = suite::readFile(e.path().string());
+  const scan::Report one = scan::scan({t.root.path()}, 1);
+  for (unsigned jobs : {2u, 7u, 64u}) {
+    const scan::Report more = scan::scan({t.root.path()}, jobs);
+    EXPECT_EQ(scan::toJson(more), scan::toJson(one));
+    EXPECT_EQ(scan::toCsv(more), scan::toCsv(one));
+    EXPECT_EQ(scan::toTable(more), scan::toTable(one));
+  }
+  std::map<std::string, suite::Bytes> after;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
+    if (e.is_regular_file()) after[e.path().string()] = suite::readFile(e.path().string());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(scan::toCsv(one).substr(0, 86),
+            "folder,file,role,exists,maps,damaged,in_use,master,master_opens,kinds,finding_kind,fin");
+}
+
+TEST(ArchiveScan, ExitStatusAndErrors) {
+  Tree t;
+  const scan::Report whole = scan::scan({t.at("whole")}, 2);
+  EXPECT_EQ(scan::exitStatus(whole), 0) << scan::toTable(whole);
+  EXPECT_EQ(scan::summary(whole), "2 catalogs in 1 folders: 2 whole, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+  const scan::Report none = scan::scan({t.at("nowhere"), t.at("whole")}, 2);
+  EXPECT_EQ(scan::exitStatus(none), 2);
+  ASSERT_EQ(none.errors.size(), 1u);
+  EXPECT_EQ(none.projects.size(), 2u);
+}
+
+// A session's lock is seen, and the probe lets go at once.
+TEST(ArchiveScan, ProbesTheSessionLockWithoutKeepingIt) {
+  Tree t;
+  std::istringstream none;
+  std::ostringstream sink;
+  StreamConsole console(none, sink, sink);
+  SystemHost host(t.at("whole"), {}, console);
+  HostErr e = HostErr::None;
+  auto held = host.lock(host.resolve("PROJ.DT"), e);
+  ASSERT_TRUE(held);
+  const scan::Report r = scan::scan({t.at("whole")}, 1);
+  ASSERT_EQ(r.projects.size(), 2u);
+  EXPECT_TRUE(r.projects[1].inUse);
+  EXPECT_FALSE(r.projects[0].inUse);
+  held.reset();
+  EXPECT_FALSE(scan::scan({t.at("whole")}, 1).projects[1].inUse);
+  auto again = host.lock(host.resolve("MASTER.DT"), e);
+  EXPECT_TRUE(again);
+}
+
+#ifndef _WIN32
+// A link back up the tree is walked once; a folder that cannot be read is reported and skipped.
+TEST(ArchiveScan, LinkLoopsAndUnreadableFolders) {
+  Tree t;
+  std::filesystem::create_directory_symlink("../..", t.at("deep/er/up"));
+  std::filesystem::create_directory_symlink(t.at("whole"), t.at("again"));
+  const scan::Report r = scan::scan({t.root.path()}, 3);
+  EXPECT_EQ(r.folders, 7u);
+  EXPECT_EQ(r.projects.size(), 6u);
+  t.folder("closed");
+  std::filesystem::permissions(t.at("closed"), std::filesystem::perms::none);
+  std::error_code ec;
+  std::filesystem::directory_iterator probe(t.at("closed"), ec);
+  if (!ec) {
+    std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "folders stay readable for this user";
+  }
+  const scan::Report c = scan::scan({t.root.path()}, 3);
+  std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
+  ASSERT_EQ(c.errors.size(), 1u);
+  EXPECT_NE(c.errors[0].find("closed: cannot be read"), std::string::npos);
+  EXPECT_EQ(c.projects.size(), 6u);
+  EXPECT_EQ(scan::exitStatus(c), 2);
+}
+#endif
 
 }  // namespace
 }  // namespace cat::test

@@ -17,6 +17,10 @@ class Commands {
  private:
   CLI::App* add_ = nullptr;
   CLI::App* remove_ = nullptr;
+  CLI::App* scan_ = nullptr;
+  std::vector<std::string> roots_;
+  bool json_ = false, csv_ = false;
+  unsigned jobs_ = 0;
   std::string project_;
   std::vector<std::string> names_;
   bool every_ = false, missing_ = false, dryRun_ = false;
