@@ -196,7 +196,8 @@ std::string toCsv(const Directory& d) {
 
 std::vector<std::string> check(const std::string& folder, const std::string& file) {
   std::vector<std::string> out;
-  const std::string path = resolveDosPath(folder, file);
+  FolderListings listings;  // one listing of the folder for every name looked up in it
+  const std::string path = listings.resolve(folder, file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
   if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error(file + ": cannot be read");
@@ -228,8 +229,8 @@ std::vector<std::string> check(const std::string& folder, const std::string& fil
     } else {
       seen[key] = m.index;
     }
-    std::string mapPath = resolveDosPath(folder, m.name);
-    if (!fs::is_regular_file(mapPath, ec)) mapPath = resolveDosPath(folder, m.name + ".HD");
+    std::string mapPath = listings.resolve(folder, m.name);
+    if (!fs::is_regular_file(mapPath, ec)) mapPath = listings.resolve(folder, m.name + ".HD");
     if (!fs::is_regular_file(mapPath, ec)) {
       out.push_back(where + ": map file not found (by name or with .HD)");
       continue;
