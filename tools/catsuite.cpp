@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "archive_commands.h"
 #include "catalog_repair.h"
 #include "catalog_report.h"
 #include "open_names.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
   repairCmd->add_option("file", repairFile, "directory file")->required();
   repairCmd->add_flag("--dry-run", dryRun, "only show what would change");
 
+  cat::archive::Commands archive(app);  // add, remove, scan
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -208,6 +211,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (const int code = archive.run(folder); code >= 0) return code;
     if (*open) {
       if (!stateProject.empty()) spec.stateProject = stateProject;
       if (!stateMaster.empty()) spec.stateMaster = stateMaster;

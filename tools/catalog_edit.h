@@ -1,0 +1,32 @@
+// Bringing a catalog in line with its map files: maps added and entries removed through the
+// program's own directory routines (FNDMAP, ADDMAP, DELMAP and the move loop), with the menu's
+// lookup of a map file, its header reading and type check, under the session lock. What they
+// write is what the typed commands 2 NAME and 5 NAME write.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace cat::edit {
+
+struct Request {
+  std::string project;             // the project file, as its name is given in the folder
+  std::vector<std::string> names;  // map names as typed (upper-cased, at most 12 characters)
+  bool every = false;              // add: every map file not reached yet; remove: every entry without its file
+  bool dryRun = false;             // the same steps on a copy of the project file in memory
+};
+
+// Exit status: 0 every name done, 1 any refused or not found (each said on its line of out),
+// 2 an error (a missing or damaged project file, the project in use), said on err.
+// The folder is listed for add's `every`; every file is reached through the host.
+int addMaps(Host& host, const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
+int removeMaps(Host& host, const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
+
+// The same on the real disk, below the folder.
+int addMaps(const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
+int removeMaps(const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
+
+}  // namespace cat::edit
