@@ -1,4 +1,5 @@
-// Fuzzes the project file and the MASTER directory file under a command sequence.
+// Fuzzes the project file and the MASTER directory file under a command sequence. The seeds of
+// damaged catalogs in corpus/catalog are written by make_seeds.py.
 #include "fuzz_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
