@@ -1,4 +1,5 @@
-// Fuzzes the project file and the MASTER directory file under a command sequence.
+// Fuzzes the project file and the MASTER directory file under a command sequence. The seeds of
+// damaged catalogs in corpus/catalog are written by make_seeds.py.
 #include "fuzz_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes& before = p[0];
   if (!before.empty() && before.size() % 512 == 0) {
     const int last = cat::getWord(&before[30]);
-    if (last >= 1 && static_cast<size_t>(last) <= before.size() / 32) expectWellFormed(r.project);
+    if (last >= 1 && static_cast<size_t>(last) <= before.size() / 32) expectWellFormed(r.project());
   }
   return 0;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   proj.input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
   const Ran r = run(proj, {"SCRIPT"});
   expectExitStatus(r);
-  expectWellFormed(r.project);
+  expectWellFormed(r.project());
   return 0;
 }

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalog/catmnt.h"
+#include "fuzz_console.h"
 #include "io/coding.h"
-#include "platform/consoles.h"
 #include "platform/mem_host.h"
+#include "sink.h"
 #include "suitefiles.h"
 
 namespace cat::fuzz {
@@ -56,17 +58,22 @@ struct Project {
 };
 
 // The suite's files of project PROJ.DT with MASTER, an auxiliary file, a catalog of `maps` maps
-// and map files M00, M01, M02 and NEW.
+// and map files M00, M01, M02 and NEW. Made once for each number of maps and copied from then on.
 inline Project standard(int maps) {
-  suite::ProjectSpec spec;
-  spec.master = "MASTER";
-  Project p;
-  p.files = {{"INTRPROC", suite::intrprocFile(spec)}, {"PROJ.IP", suite::stateFile(spec)},
-             {"PROJ.AX", Bytes(512, 0)},               {"MASTER", {}},
-             {"PROJ.DT", catalogOf(maps)},             {"M00", suite::mapFile({2, 0, 0, 5, 1})},
-             {"M01.HD", suite::mapFile({7, 9, 8, 0, 3, 0x0101, 4})},
-             {"m02", suite::mapFile({17})},            {"NEW", suite::mapFile({12, 0, 0, 3, 3})}};
-  return p;
+  static std::map<int, Project> made;
+  auto it = made.find(maps);
+  if (it == made.end()) {
+    suite::ProjectSpec spec;
+    spec.master = "MASTER";
+    Project p;
+    p.files = {{"INTRPROC", suite::intrprocFile(spec)}, {"PROJ.IP", suite::stateFile(spec)},
+               {"PROJ.AX", Bytes(512, 0)},               {"MASTER", {}},
+               {"PROJ.DT", catalogOf(maps)},             {"M00", suite::mapFile({2, 0, 0, 5, 1})},
+               {"M01.HD", suite::mapFile({7, 9, 8, 0, 3, 0x0101, 4})},
+               {"m02", suite::mapFile({17})},            {"NEW", suite::mapFile({12, 0, 0, 3, 3})}};
+    it = made.emplace(maps, std::move(p)).first;
+  }
+  return it->second;
 }
 
 inline void put(Project& p, const std::string& name, Bytes bytes) {
@@ -78,25 +85,27 @@ inline void put(Project& p, const std::string& name, Bytes bytes) {
   p.files.emplace_back(name, std::move(bytes));
 }
 
-// Runs the session and returns the host, for the checks made afterwards.
+// What a session left, for the checks made afterwards: its exit status, what it wrote on the
+// console (bounded: a head, a tail, a count and a hash) and the project file as the session left
+// it (taken from the in-memory disk, not copied).
 struct Ran {
   int code = 0;
-  std::string out, err;
-  Bytes project;
+  Sink out, err;
+  std::shared_ptr<const MemFileData> projectFile;  // null: there is no project file
+  const Bytes& project() const {
+    static const Bytes kNone;
+    return projectFile ? projectFile->bytes : kNone;
+  }
 };
 
-inline Ran run(const Project& p, std::vector<std::string> args = {}) {
-  std::istringstream in(p.input);
-  std::ostringstream out, err;
-  StreamConsole console(in, out, err, p.terminal, p.terminal);
-  MemHost host(console, std::move(args));
-  for (const auto& [name, bytes] : p.files) host.file(name)->bytes = bytes;
+inline Ran run(Project& p, std::vector<std::string> args = {}) {
   Ran r;
+  FuzzConsole console(p.input, r.out, r.err, p.terminal, p.terminal);
+  MemHost host(console, std::move(args));
+  for (auto& [name, bytes] : p.files) host.file(name)->bytes = std::move(bytes);  // p's files are used up
   r.code = CATMNT(host);
   console.flush();
-  r.out = out.str();
-  r.err = err.str();
-  r.project = host.bytes("PROJ.DT");
+  if (host.has("PROJ.DT")) r.projectFile = host.file("PROJ.DT");
   return r;
 }
 
@@ -109,7 +118,7 @@ inline void expectWellFormed(const Bytes& b) {
 
 inline void expectExitStatus(const Ran& r) {
   if (r.code != 0 && r.code != 1) std::abort();
-  if (r.code == 1 && r.err.find("run-time error") == std::string::npos && r.err.find("another session") == std::string::npos)
+  if (r.code == 1 && !r.err.contains("run-time error") && !r.err.contains("another session"))
     std::abort();  // exit status 1 always comes with the error report
 }
 

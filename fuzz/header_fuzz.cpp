@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   proj.input = p[1].empty() ? "2 NEW\n4\n3 NEW\n2 M05\n5 NEW\n2 NEW\n1\n" : text(p[1]);
   const Ran r = run(proj);
   expectExitStatus(r);
-  expectWellFormed(r.project);
+  expectWellFormed(r.project());
   return 0;
 }
