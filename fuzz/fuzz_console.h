@@ -28,16 +28,23 @@ class FuzzConsole final : public ConsoleIo {
     return true;
   }
   bool inputReady() override { return true; }
-  // The sinks keep the two streams apart, so output needs no buffer to come out in order.
-  void writeOut(std::string_view bytes) override { out_.write(bytes); }
+  // The sinks keep the two streams apart, so output needs no buffer to come out in order; the
+  // bytes since the last flush are counted all the same, so that the program flushes (and syncs
+  // before it) as it does on a real console.
+  void writeOut(std::string_view bytes) override {
+    out_.write(bytes);
+    pending_ += bytes.size();
+  }
+  size_t pendingOut() const override { return pending_; }
   void writeErr(const std::string& bytes) override { err_.write(bytes); }
-  void flush() override {}
+  void flush() override { pending_ = 0; }
   bool inIsTerminal() const override { return inTty_; }
   bool outIsTerminal() const override { return outTty_; }
 
  private:
   std::string_view in_;
   size_t pos_ = 0;
+  size_t pending_ = 0;
   Sink& out_;
   Sink& err_;
   bool inTty_;

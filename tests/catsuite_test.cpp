@@ -2,6 +2,8 @@
 // dump and check reports of a catalog.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #ifndef _WIN32  // the command-line tests run catsuite through a POSIX shell
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 
 #include "catalog_repair.h"
+#include "catalog_dump.h"
 #include "catalog_report.h"
 #include "open_names.h"
 #include "io/coding.h"
@@ -53,34 +56,69 @@ TEST(Suite, OpenKeepsAnExistingCatalog) {
   EXPECT_EQ(d.bytes("PROJ.DT").size(), 512u);
 }
 
+std::string dumped(const suite::Bytes& bytes, const std::string& file, report::DumpForm form) {
+  std::ostringstream o;
+  report::writeDump(o, bytes, file, form);
+  return o.str();
+}
+
 TEST(Report, DumpFormats) {
   const auto bytes = suite::directoryFile({{"ROADS", {2, 0, 0, 40, 3}}, {"LA,KES", {7, 10, 20, 0, 4, 0x0102, 9}}});
   const auto dir = report::readDirectory(bytes);
   ASSERT_EQ(dir.maps.size(), 2u);
   EXPECT_EQ(dir.last, 3);
-  EXPECT_EQ(report::toCsv(dir),
+  EXPECT_EQ(dumped(bytes, "PROJ.DT", report::DumpForm::Csv),
             "index,name,bits,status,type,reserved,subj,item,itro,cols,byte\n"
             "2,ROADS,1,0,2,0,3,40,0,0,0\n"
             "3,\"LA,KES\",2,1,7,0,4,10,20,9,0\n");
-  const auto j = nlohmann::json::parse(report::toJson(dir, "PROJ.DT"));
+  const auto j = nlohmann::json::parse(dumped(bytes, "PROJ.DT", report::DumpForm::Json));
   EXPECT_EQ(j["last"], 3);
   EXPECT_EQ(j["maps"][1]["name"], "LA,KES");
   EXPECT_EQ(j["maps"][1]["cols"], 9);
-  EXPECT_NE(report::toTable(dir).find("ROADS"), std::string::npos);
+  EXPECT_EQ(dumped(bytes, "PROJ.DT", report::DumpForm::Table),
+            "last entry index 3, 2 maps\n"
+            "INDEX  NAME             BITS STATUS  TYPE  RESV  SUBJ  ITEM  ITRO  COLS  BYTE\n"
+            "    2  ROADS               1      0     2     0     3    40     0     0     0\n"
+            "    3  LA,KES              2      1     7     0     4    10    20     9     0\n");
+}
+
+// The JSON, written record by record, is what the JSON library writes of the whole document,
+// byte for byte: for catalogs of any size and shape, names with quotes, backslashes and bytes
+// above 127 among them.
+TEST(Report, DumpJsonIsTheLibrarysDocument) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<suite::EntrySpec> maps;
+    const int n = static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      std::string name;
+      for (int k = 1 + static_cast<int>(rng() % 10); k > 0; --k) name.push_back(static_cast<char>(1 + rng() % 255));
+      maps.push_back({name, {static_cast<int16_t>(rng()), 0, 0, static_cast<int16_t>(rng()), static_cast<int16_t>(rng())}});
+    }
+    auto bytes = suite::directoryFile(maps);
+    if (round % 5 == 1) putWord(&bytes[30], static_cast<Word>(rng() % 80) - 20);
+    const auto d = report::readDirectory(bytes);
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& m : d.maps)
+      list.push_back({{"index", m.index}, {"name", report::printable(m.name)}, {"nameBytes", report::hex(m.nameBytes)},
+                      {"bits", m.bits}, {"status", m.status}, {"type", m.type}, {"reserved", m.reserved},
+                      {"subj", m.subj}, {"item", m.item}, {"itro", m.itro}, {"cols", m.cols}, {"byte", m.byte}});
+    const nlohmann::json doc{{"file", "P \"1\".DT"}, {"length", d.length}, {"last", d.last}, {"maps", list}};
+    EXPECT_EQ(dumped(bytes, "P \"1\".DT", report::DumpForm::Json), doc.dump(2) + "\n") << round;
+  }
 }
 
 // Names with bytes above 127, as MS-DOS showed them: decoded from code page 437 in every form,
 // and in JSON also the stored bytes.
 TEST(Report, NamesDecodedFromCodePage437) {
   auto bytes = suite::directoryFile({{"STRA\xE1" "E", {1}}, {"X\\x81", {1}}, {"X\x81", {1}}});
-  const auto dir = report::readDirectory(bytes);
-  const auto j = nlohmann::json::parse(report::toJson(dir, "P.DT"));
+  const auto j = nlohmann::json::parse(dumped(bytes, "P.DT", report::DumpForm::Json));
   EXPECT_EQ(j["maps"][0]["name"], "STRAßE");
   EXPECT_EQ(j["maps"][0]["nameBytes"], "53545241E14500000000000000000000");
   EXPECT_EQ(j["maps"][1]["name"], "X\\x81");  // a real backslash stays apart from
   EXPECT_EQ(j["maps"][2]["name"], "Xü");       // the byte 81
-  EXPECT_NE(report::toCsv(dir).find("2,STRAßE,"), std::string::npos);
-  EXPECT_NE(report::toTable(dir).find("    2  STRAßE           "), std::string::npos);
+  EXPECT_NE(dumped(bytes, "P.DT", report::DumpForm::Csv).find("2,STRAßE,"), std::string::npos);
+  EXPECT_NE(dumped(bytes, "P.DT", report::DumpForm::Table).find("    2  STRAßE           "), std::string::npos);
 }
 
 TEST(Report, CheckFindsEachKindOfProblem) {

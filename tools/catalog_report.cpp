@@ -26,6 +26,15 @@ int word(const suite::Bytes& b, size_t offset) {
 
 std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::min<size_t>(8, s.size()))); }
 
+// A file that reads as a map file: two header records and a type from 1 to 18.
+bool looksLikeMap(const suite::Bytes& b) {
+  if (b.size() < 512) return false;
+  const int t = word(b, 122);
+  return t >= 1 && t <= 18;
+}
+
+}  // namespace
+
 // A name as MS-DOS showed it: each byte decoded from code page 437 into UTF-8 (control codes as
 // their glyphs too), so that every stored name reads as itself and no two names alike.
 std::string printable(const std::string& s) {
@@ -68,14 +77,6 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// A file that reads as a map file: two header records and a type from 1 to 18.
-bool looksLikeMap(const suite::Bytes& b) {
-  if (b.size() < 512) return false;
-  const int t = word(b, 122);
-  return t >= 1 && t <= 18;
-}
-
-}  // namespace
 
 MapRecord entryAt(const suite::Bytes& bytes, int e) {
   const size_t off = static_cast<size_t>(e - 1) * 32;
@@ -95,12 +96,17 @@ MapRecord entryAt(const suite::Bytes& bytes, int e) {
   return m;
 }
 
-Directory readDirectory(const suite::Bytes& bytes) {
+Directory readHeader(const suite::Bytes& bytes) {
   Directory d;
   d.length = bytes.size();
   d.records = bytes.size() / 512;
+  if (d.records != 0) d.last = word(bytes, 30);
+  return d;
+}
+
+Directory readDirectory(const suite::Bytes& bytes) {
+  Directory d = readHeader(bytes);
   if (d.records == 0) return d;
-  d.last = word(bytes, 30);
   const size_t held = d.records * 16;
   for (int e = 2; e <= d.last && static_cast<size_t>(e) <= held; ++e) d.maps.push_back(entryAt(bytes, e));
   return d;
@@ -118,52 +124,6 @@ std::vector<std::string> shapeWarnings(const Directory& d) {
     w.push_back("header last entry index " + std::to_string(d.last) + " lies beyond the " +
                 std::to_string(d.records) + " records of the file");
   return w;
-}
-
-std::string toTable(const Directory& d) {
-  std::ostringstream o;
-  o << "last entry index " << d.last << ", " << d.maps.size() << " maps\n";
-  char line[160];
-  std::snprintf(line, sizeof line, "%5s  %-16s %4s %6s %5s %5s %5s %5s %5s %5s %5s\n", "INDEX", "NAME", "BITS",
-                "STATUS", "TYPE", "RESV", "SUBJ", "ITEM", "ITRO", "COLS", "BYTE");
-  o << line;
-  for (const MapRecord& m : d.maps) {
-    const std::string name = printable(m.name);
-    std::snprintf(line, sizeof line, "%5d  ", m.index);
-    o << line << name << std::string(shownWidth(name) < 16 ? 16 - shownWidth(name) : 0, ' ');
-    std::snprintf(line, sizeof line, " %4d %6d %5d %5d %5d %5d %5d %5d %5d\n", m.bits, m.status, m.type, m.reserved,
-                  m.subj, m.item, m.itro, m.cols, m.byte);
-    o << line;
-  }
-  return o.str();
-}
-
-std::string toJson(const Directory& d, const std::string& file) {
-  nlohmann::json maps = nlohmann::json::array();
-  for (const MapRecord& m : d.maps) {
-    maps.push_back({{"index", m.index}, {"name", printable(m.name)}, {"nameBytes", hex(m.nameBytes)},
-                    {"bits", m.bits}, {"status", m.status},
-                    {"type", m.type}, {"reserved", m.reserved}, {"subj", m.subj}, {"item", m.item},
-                    {"itro", m.itro}, {"cols", m.cols}, {"byte", m.byte}});
-  }
-  nlohmann::json j{{"file", file}, {"length", d.length}, {"last", d.last}, {"maps", maps}};
-  return j.dump(2) + "\n";
-}
-
-std::string toCsv(const Directory& d) {
-  std::ostringstream o;
-  o << "index,name,bits,status,type,reserved,subj,item,itro,cols,byte\n";
-  for (const MapRecord& m : d.maps) {
-    std::string n = printable(m.name);
-    if (n.find_first_of(",\"") != std::string::npos) {
-      std::string q = "\"";
-      for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-      n = q + "\"";
-    }
-    o << m.index << ',' << n << ',' << m.bits << ',' << m.status << ',' << m.type << ',' << m.reserved << ','
-      << m.subj << ',' << m.item << ',' << m.itro << ',' << m.cols << ',' << m.byte << '\n';
-  }
-  return o.str();
 }
 
 CheckReport checkCatalog(const std::string& folder, const std::string& file) {

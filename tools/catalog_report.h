@@ -25,14 +25,18 @@ struct Directory {
 };
 
 Directory readDirectory(const suite::Bytes& bytes);
+// The same without the maps: the file's length, records and L.
+Directory readHeader(const suite::Bytes& bytes);
 
 // Why a file does not look like a directory file: its length is not a multiple of 512, it holds no
 // header record, or L is below 1 or beyond the records it holds. Empty when it does.
 std::vector<std::string> shapeWarnings(const Directory& d);
 
-std::string toTable(const Directory& d);
-std::string toJson(const Directory& d, const std::string& file);
-std::string toCsv(const Directory& d);
+// A name as MS-DOS showed it: each byte decoded from code page 437 into UTF-8 (control codes as
+// their glyphs too); the characters it shows, for padding a column; bytes in hexadecimal.
+std::string printable(const std::string& s);
+size_t shownWidth(const std::string& s);
+std::string hex(const std::string& bytes);
 
 // The entry with index e (2 or more) of a file's bytes, which must hold it whole.
 MapRecord entryAt(const suite::Bytes& bytes, int e);

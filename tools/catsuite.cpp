@@ -9,6 +9,7 @@
 
 #include "archive_commands.h"
 #include "catalog_repair.h"
+#include "catalog_dump.h"
 #include "catalog_report.h"
 #include "open_names.h"
 #include "platform/dosname.h"
@@ -244,10 +245,11 @@ int main(int argc, char** argv) {
         std::cerr << "catsuite: " << dumpFile << ": cannot be read\n";
         return 2;
       }
-      const auto d = cat::report::readDirectory(cat::suite::readFile(path));
-      for (const std::string& w : cat::report::shapeWarnings(d))
+      const cat::suite::Bytes bytes = cat::suite::readFile(path);
+      for (const std::string& w : cat::report::shapeWarnings(cat::report::readHeader(bytes)))
         std::cerr << "catsuite: warning: " << dumpFile << ": " << w << "; not a directory file as catmnt writes them\n";
-      std::cout << (json ? cat::report::toJson(d, dumpFile) : csv ? cat::report::toCsv(d) : cat::report::toTable(d));
+      using cat::report::DumpForm;
+      cat::report::writeDump(std::cout, bytes, dumpFile, json ? DumpForm::Json : csv ? DumpForm::Csv : DumpForm::Table);
     } else if (*checkCmd) {
       const auto report = cat::report::checkCatalog(folder, checkFile);
       for (const auto& f : report.findings) std::cout << f << "\n";

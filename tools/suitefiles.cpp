@@ -131,9 +131,15 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 Bytes readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return {};
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const std::streamoff size = f.tellg();
+  if (size < 0) return {};
+  Bytes b(static_cast<size_t>(size));
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(b.data()), size);
+  b.resize(static_cast<size_t>(f.gcount()));
+  return b;
 }
 
 std::vector<SuiteFile> projectFiles(const ProjectSpec& spec, const OpenOptions& opts) {

@@ -1,0 +1,17 @@
+// catsuite dump: a directory file's entries 2 to L (those the file holds whole) as a table, JSON
+// or CSV, written record by record as they are read off the file's bytes, so that a catalog of
+// 32,766 maps takes no more memory than its bytes.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "suitefiles.h"
+
+namespace cat::report {
+
+enum class DumpForm { Table, Json, Csv };
+
+void writeDump(std::ostream& out, const suite::Bytes& bytes, const std::string& file, DumpForm form);
+
+}  // namespace cat::report
