@@ -116,10 +116,13 @@ inline void expectWellFormed(const Bytes& b) {
   if (last < 1 || static_cast<size_t>(last) > b.size() / 32) std::abort();
 }
 
+// Exit status 1 always comes with the error report, the refusal of a project in use, or the stop
+// before a project file that holds part of a header.
 inline void expectExitStatus(const Ran& r) {
   if (r.code != 0 && r.code != 1) std::abort();
-  if (r.code == 1 && !r.err.contains("run-time error") && !r.err.contains("another session"))
-    std::abort();  // exit status 1 always comes with the error report
+  if (r.code == 1 && !r.err.contains("run-time error") && !r.err.contains("another session") &&
+      !r.out.contains("HOLDS PART OF A HEADER"))
+    std::abort();
 }
 
 }  // namespace cat::fuzz
