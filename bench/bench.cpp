@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
       note += " (files or console bytes differ from the floor's)";
     }
     if (!rssOk) note += " (peak RSS not below " + std::to_string(w.rssLimitKb / 1024) + " MB)";
-    if (r.runs < runs) note += " (" + std::to_string(r.runs) + " runs)";
+    if (!r.stopped && r.runs < runs) note += " (" + std::to_string(r.runs) + " runs)";
     std::printf("%-34s %10.4f %10.4f %7.2f %7.1f %9.1f MB %9.1f MB  %s%s\n", w.name.c_str(), r.catmnt, r.floor, ratio,
                 w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET", note.c_str());
     std::fflush(stdout);
