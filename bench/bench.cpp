@@ -1,7 +1,9 @@
-// The benchmark: whole piped sessions of catmnt against the C floor programs, run side by side
-// in one run (these machines are shared and noisy: only ratios mean anything), on projects that
-// catsuite builds. Checks that each floor leaves the same project file and the same console
-// bytes as catmnt, prints the ratios and peak RSS, and exits 1 when anything is off its target.
+// The benchmark: whole piped sessions of catmnt (and runs of catsuite's reports) against the C
+// floor programs, run side by side in one run (these machines are shared and noisy: only ratios
+// mean anything), on projects that catsuite builds. Checks that each floor leaves the same
+// project file and the same console bytes as catmnt, prints every row with its ratio, target and
+// peak RSS, and then exits 1 when any row is off its target.
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -46,28 +48,43 @@ void sh(const std::string& cmd) {
 struct Run {
   double seconds = 0;
   long rssKb = 0;
+  bool stopped = false;  // killed at the limit of CPU time
 };
 
-// One whole session: the program in the folder, standard input from the script, standard
-// output to a file.
-Run spawn(const std::string& program, const std::string& dir, const std::string& script, const std::string& out) {
+// The CPU seconds a session may take (BENCH_LIMIT): a program that takes longer is stopped and
+// its row reported as over the limit.
+int cpuLimit = 60;
+
+// One whole session: the program in the folder with its arguments, standard input from the
+// script, standard output to a file.
+struct Exit {
+  double seconds = 0;
+  long rssKb = 0;
+  int status = 0;  // the exit status, or -1 when it did not exit
+};
+Exit spawn(const std::vector<std::string>& argv, const std::string& dir, const std::string& script, const std::string& out) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const struct rlimit cpu{static_cast<rlim_t>(cpuLimit), static_cast<rlim_t>(cpuLimit) + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
     const int in = ::open(script.c_str(), O_RDONLY);
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(in, 0);
     ::dup2(o, 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(args[0], args.data());
     ::_exit(127);
   }
   int status = 0;
   struct rusage ru{};
   ::wait4(pid, &status, 0, &ru);
   const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, status};
-  return {std::chrono::duration<double>(end - start).count(), ru.ru_maxrss};
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU ? -2 : -1;
+  return {std::chrono::duration<double>(end - start).count(), ru.ru_maxrss, code};
 }
 
 // The sessions are started by a small process forked at the very start: a child counts the
@@ -81,19 +98,21 @@ void startSpawner() {
     ::close(req[1]);
     ::close(rep[0]);
     FILE* in = ::fdopen(req[0], "r");
-    char line[4096];
+    char line[16384];
     while (std::fgets(line, sizeof line, in) != nullptr) {
+      // dir, script, out, then the program and its arguments, separated by tabs
       std::string l(line);
       l.pop_back();
-      std::string f[4];
-      for (int i = 0, at = 0; i < 4; ++i) {
-        const size_t tab = l.find('\t', static_cast<size_t>(at));
-        f[i] = l.substr(static_cast<size_t>(at), tab == std::string::npos ? std::string::npos : tab - static_cast<size_t>(at));
-        at = tab == std::string::npos ? static_cast<int>(l.size()) : static_cast<int>(tab) + 1;
+      std::vector<std::string> f;
+      for (size_t at = 0;;) {
+        const size_t tab = l.find('\t', at);
+        f.push_back(l.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
       }
-      const Run r = spawn(f[0], f[1], f[2], f[3]);
-      char answer[64];
-      const int n = std::snprintf(answer, sizeof answer, "%.9f %ld\n", r.seconds, r.rssKb);
+      const Exit r = spawn(std::vector<std::string>(f.begin() + 3, f.end()), f[0], f[1], f[2]);
+      char answer[80];
+      const int n = std::snprintf(answer, sizeof answer, "%.9f %ld %d\n", r.seconds, r.rssKb, r.status);
       if (::write(rep[1], answer, static_cast<size_t>(n)) != n) ::_exit(2);
     }
     ::_exit(0);
@@ -104,16 +123,22 @@ void startSpawner() {
   fromSpawner = rep[0];
 }
 
-Run session(const std::string& program, const std::string& dir, const std::string& script, const std::string& out) {
-  const std::string req = program + "\t" + dir + "\t" + script + "\t" + out + "\n";
+Run session(const std::vector<std::string>& argv, const std::string& dir, const std::string& script, const std::string& out,
+            int status) {
+  std::string req = dir + "\t" + script + "\t" + out;
+  for (const std::string& a : argv) req += "\t" + a;
+  req += "\n";
   if (::write(toSpawner, req.data(), req.size()) != static_cast<ssize_t>(req.size())) std::exit(2);
   std::string answer;
   char c;
   while (::read(fromSpawner, &c, 1) == 1 && c != '\n') answer += c;
   Run r;
-  std::sscanf(answer.c_str(), "%lf %ld", &r.seconds, &r.rssKb);
-  if (r.seconds < 0) {
-    std::fprintf(stderr, "bench: %s ended with status %ld\n", program.c_str(), r.rssKb);
+  int got = -1;
+  std::sscanf(answer.c_str(), "%lf %ld %d", &r.seconds, &r.rssKb, &got);
+  if (got == -2) {
+    r.stopped = true;
+  } else if (got != status) {
+    std::fprintf(stderr, "bench: %s ended with status %d in %s\n", argv[0].c_str(), got, dir.c_str());
     std::exit(2);
   }
   return r;
@@ -126,12 +151,19 @@ struct Workload {
   std::string script;
   std::string projectBefore;  // a copy of the project file each run starts from; empty: an empty file
   double target;              // catmnt / floor
+  std::string program = "catmnt";   // what is measured against the floor (in the build folder)
+  std::vector<std::string> args{};  // arguments of both
+  int status = 0;                   // the exit status both give
+  long rssLimitKb = 6 * 1024;       // the measured program's peak RSS stays below; 0: no limit
+  int repeat = 1;                   // sessions timed together as one sample (one-shot commands)
 };
 
 struct Result {
   double catmnt = 0, floor = 0;
   long rss = 0, floorRss = 0;
   bool same = true;
+  bool stopped = false;  // a program went over the CPU limit
+  int runs = 0;
 };
 
 double median(std::vector<double> v) {
@@ -147,26 +179,58 @@ Result measure(const Workload& w, int runs) {
     } else {
       fs::copy_file(w.projectBefore, project, fs::copy_options::overwrite_existing);
     }
+    // On the disk before the session starts, so that its syncs write only what it wrote.
+    const int fd = ::open(project.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  };
+  auto argv = [&](const std::string& program) {
+    std::vector<std::string> a{build + "/" + program};
+    a.insert(a.end(), w.args.begin(), w.args.end());
+    return a;
+  };
+  const auto mine = argv(w.program), floor = argv(w.floor);
+  // One sample: the workload's sessions one after another, each from the same project file.
+  auto sample = [&](const std::vector<std::string>& program, const std::string& out) {
+    Run total;
+    for (int k = 0; k < w.repeat; ++k) {
+      reset();
+      const Run r = session(program, w.dir, w.script, out, w.status);
+      total.seconds += r.seconds;
+      total.rssKb = std::max(total.rssKb, r.rssKb);
+      total.stopped = total.stopped || r.stopped;
+      if (r.stopped) break;
+    }
+    return total;
   };
   std::vector<double> a, b;
   Result r;
   // A first run of each warms the page cache; its files are the ones compared.
-  reset();
-  session(build + "/catmnt", w.dir, w.script, work + "/out-catmnt");
+  const Run first = sample(mine, work + "/out-catmnt");
   fs::copy_file(project, work + "/file-catmnt", fs::copy_options::overwrite_existing);
-  reset();
-  session(build + "/" + w.floor, w.dir, w.script, work + "/out-floor");
+  const Run firstFloor = sample(floor, work + "/out-floor");
   // Compared one file at a time, so that the benchmark itself stays small in memory: a child
   // that it starts counts its pages until the exec.
   r.same = readAll(project) == readAll(work + "/file-catmnt");
   r.same = r.same && readAll(work + "/out-catmnt") == readAll(work + "/out-floor");
-  for (int i = 0; i < runs; ++i) {
+  r.rss = first.rssKb;
+  r.floorRss = firstFloor.rssKb;
+  if (first.stopped || firstFloor.stopped) {  // no runs: the row is over the limit
+    r.stopped = true;
+    r.same = false;
+    r.catmnt = first.seconds;
+    r.floor = firstFloor.seconds;
+    return r;
+  }
+  // A program that takes long gets fewer runs: about 30 s for the row.
+  r.runs = std::max(1, std::min(runs, static_cast<int>(30 / std::max(first.seconds + firstFloor.seconds, 1e-9))));
+  for (int i = 0; i < r.runs; ++i) {
     // Side by side, in turns, so that the machine's load falls on both alike.
     for (int k = 0; k < 2; ++k) {
       const bool catmntFirst = (i + k) % 2 == 0;
-      reset();
-      const Run run = catmntFirst ? session(build + "/catmnt", w.dir, w.script, work + "/out-catmnt")
-                                  : session(build + "/" + w.floor, w.dir, w.script, work + "/out-floor");
+      const Run run = catmntFirst ? sample(mine, work + "/out-catmnt") : sample(floor, work + "/out-floor");
       (catmntFirst ? a : b).push_back(run.seconds);
       long& rss = catmntFirst ? r.rss : r.floorRss;
       rss = std::max(rss, run.rssKb);
@@ -193,6 +257,36 @@ std::string project(const std::string& name) {
   return dir;
 }
 
+// A folder of map files for the catalog that `catsuite catalog` writes: each entry's file with
+// the header words that agree with it, except that every 5th is stored in lower case, every 7th
+// as NAME.HD and every 997th gives another subject count; three map files the catalog does not
+// list and a file that is no map lie beside them.
+void mapFilesFor(const std::string& dir, int maps) {
+  auto header = [](int type, int items, int subj) {
+    std::string h(512, '\0');
+    auto put = [&h](size_t at, int v) {
+      h[at] = static_cast<char>(v & 0xFF);
+      h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    put(122, type);
+    put(124, items);
+    put(132, subj);
+    return h;
+  };
+  char n[32];
+  for (int i = 0; i < maps; ++i) {
+    std::snprintf(n, sizeof n, i % 5 == 0 ? "m%05d" : "M%05d", i);
+    std::string name = n;
+    if (i % 7 == 0) name += i % 5 == 0 ? ".hd" : ".HD";
+    const int type = 1 + i % 18, grid = type >= 5 && type <= 9;
+    writeAll(dir + "/" + name, header(type, grid ? 0 : i % 1000, i % 997 == 0 ? 4 : 3));
+  }
+  writeAll(dir + "/EXTRA1", header(2, 5, 1));
+  writeAll(dir + "/EXTRA2.HD", header(3, 5, 1));
+  writeAll(dir + "/extra3", header(4, 5, 1));
+  writeAll(dir + "/NOTES.TXT", "not a map\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +297,7 @@ int main(int argc, char** argv) {
   startSpawner();
   build = fs::absolute(argv[1]).string();
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (const char* l = std::getenv("BENCH_LIMIT"); l != nullptr && std::atoi(l) > 0) cpuLimit = std::atoi(l);
   work = build + "/bench-work";
   fs::create_directories(work);
 
@@ -238,14 +333,70 @@ int main(int argc, char** argv) {
     finds.push_back("1");
     writeAll(work + "/find.txt", script(finds));
   }
+  // One command a process, on catalogs of three sizes: the first map, the last, a new one.
+  struct Size {
+    int maps;
+    std::string label, dir, catalog;
+    std::string addCatalog;  // what ADD starts from: at 32,766 the catalog is full, so one map fewer
+  };
+  std::vector<Size> sizes{{15, "15", "", "", ""}, {1000, "1,000", "", "", ""}, {maps, "32,766", big, catalog, ""}};
+  writeAll(work + "/first.txt", "3 M00000\n1\n");
+  writeAll(work + "/add.txt", "2 NEWMAP\n1\n");
+  for (Size& z : sizes) {
+    if (z.dir.empty()) {
+      z.dir = project("catalog-" + std::to_string(z.maps));
+      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(z.maps));
+      z.catalog = work + "/catalog-" + std::to_string(z.maps) + ".dt";
+      fs::copy_file(z.dir + "/PROJ.DT", z.catalog, fs::copy_options::overwrite_existing);
+    }
+    z.addCatalog = z.catalog;
+    if (z.maps == maps) {
+      const std::string full = z.dir + "/PROJ.DT";
+      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(maps - 1));
+      z.addCatalog = work + "/catalog-" + std::to_string(maps - 1) + ".dt";
+      fs::copy_file(full, z.addCatalog, fs::copy_options::overwrite_existing);
+      fs::copy_file(z.catalog, full, fs::copy_options::overwrite_existing);
+    }
+    sh(build + "/catsuite -C " + z.dir + " map NEWMAP --type 2 --items 5 --subj 1");
+    std::snprintf(n, sizeof n, "3 M%05d\n1\n", z.maps - 1);
+    writeAll(work + "/last-" + std::to_string(z.maps) + ".txt", n);
+  }
+  // The tools' reports on a catalog with all its map files.
+  const std::string tools = project("tools");
+  sh(build + "/catsuite -C " + tools + " catalog PROJ.DT " + std::to_string(maps));
+  const std::string toolsCatalog = work + "/tools.dt";
+  fs::copy_file(tools + "/PROJ.DT", toolsCatalog, fs::copy_options::overwrite_existing);
+  mapFilesFor(tools, maps);
+  writeAll(work + "/none.txt", "");
 
-  const std::vector<Workload> loads{
-      {"import of 30,000 new maps", exact, "floor_import", work + "/import.txt", "", 2.0},
+  std::vector<Workload> loads{
+      {"import of 30,000 new maps", exact, "floor_import", work + "/import.txt", "", 1.5},
       {"import, map files in lower case", lower, "floor_import", work + "/import.txt", "", 2.0},
       {"LIST of 32,766 maps", big, "floor_list", work + "/list.txt", catalog, 1.2},
-      {"10,000 FINDs in 32,766 maps", big, "floor_find", work + "/find.txt", catalog, 2.0},
-      {"DELETE of the first of 32,766", big, "floor_delete", work + "/delete.txt", catalog, 2.0},
+      {"10,000 FINDs in 32,766 maps", big, "floor_find", work + "/find.txt", catalog, 1.5},
+      {"DELETE of the first of 32,766", big, "floor_delete", work + "/delete.txt", catalog, 1.1},
   };
+  const int oneShots = 20;  // sessions a sample
+  for (const Size& z : sizes) {
+    const std::string last = work + "/last-" + std::to_string(z.maps) + ".txt";
+    loads.push_back({"one-shot FIND first, " + z.label, z.dir, "floor_find", work + "/first.txt", z.catalog, 1.3});
+    loads.back().repeat = oneShots;
+    loads.push_back({"one-shot FIND last, " + z.label, z.dir, "floor_find", last, z.catalog, 1.3});
+    loads.back().repeat = oneShots;
+    loads.push_back({"one-shot ADD, " + (z.maps == maps ? "32,765 + 1" : z.label), z.dir, "floor_import",
+                     work + "/add.txt", z.addCatalog, 1.3});
+    loads.back().repeat = oneShots;
+    loads.push_back({"one-shot LIST, " + z.label, z.dir, "floor_list", work + "/list.txt", z.catalog, 1.3});
+    loads.back().repeat = oneShots;
+  }
+  // check finds the 33 headers that disagree and the three map files not listed: exit status 1
+  loads.push_back({"catsuite check, 32,766 with files", tools, "floor_check", work + "/none.txt", toolsCatalog, 2.0,
+                   "catsuite", {"check", "PROJ.DT"}, 1, 0});
+  loads.push_back({"catsuite dump --json, 32,766", tools, "floor_dump", work + "/none.txt", toolsCatalog, 2.0, "catsuite",
+                   {"dump", "--json", "PROJ.DT"}, 0, 16 * 1024});
+  loads.push_back({"catsuite dump --csv, 32,766", tools, "floor_dump", work + "/none.txt", toolsCatalog, 2.0, "catsuite",
+                   {"dump", "--csv", "PROJ.DT"}, 0, 16 * 1024});
+
   bool good = true;
   std::vector<Result> results;
   std::printf("%-34s %10s %10s %7s %7s %12s %12s\n", "workload", "catmnt s", "floor s", "ratio", "target", "catmnt RSS",
@@ -254,11 +405,19 @@ int main(int argc, char** argv) {
     const Result r = measure(w, runs);
     results.push_back(r);
     const double ratio = r.catmnt / r.floor;
-    const bool ok = ratio <= w.target && r.same && r.rss < 6 * 1024;
+    const bool rssOk = w.rssLimitKb == 0 || r.rss < w.rssLimitKb;
+    const bool ok = ratio <= w.target && r.same && rssOk;
     good = good && ok;
+    std::string note;
+    if (r.stopped) {
+      note += " (stopped at the limit of " + std::to_string(cpuLimit) + " s of CPU: the ratio is at least this)";
+    } else if (!r.same) {
+      note += " (files or console bytes differ from the floor's)";
+    }
+    if (!rssOk) note += " (peak RSS not below " + std::to_string(w.rssLimitKb / 1024) + " MB)";
+    if (!r.stopped && r.runs < runs) note += " (" + std::to_string(r.runs) + " runs)";
     std::printf("%-34s %10.4f %10.4f %7.2f %7.1f %9.1f MB %9.1f MB  %s%s\n", w.name.c_str(), r.catmnt, r.floor, ratio,
-                w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET",
-                r.same ? "" : " (files or console bytes differ from the floor's)");
+                w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET", note.c_str());
     std::fflush(stdout);
   }
   const double lowerRatio = results[1].catmnt / results[0].catmnt;
@@ -266,6 +425,8 @@ int main(int argc, char** argv) {
   good = good && lowerOk;
   std::printf("%-34s %10s %10s %7.2f %7.1f %12s %12s  %s\n", "lower case / exact case (catmnt)", "", "", lowerRatio, 1.3,
               "", "", lowerOk ? "ok" : "OFF TARGET");
-  std::printf("peak RSS target: under 6 MB for every catmnt session; median of %d runs each, side by side\n", runs);
+  std::printf("one-shot rows: %d sessions a sample; peak RSS: under 6 MB for every catmnt session, under 16 MB for "
+              "dump; median of %d runs each, side by side\n",
+              oneShots, runs);
   return good ? 0 : 1;
 }

@@ -1,31 +1,40 @@
-/* The LIST floor: one read per directory record and the formatted lines in 64 KiB writes. */
+/* The LIST floor: start-up, the catalog in one read, each entry's line formatted straight into
+ * the console buffer, the console bytes in one write. */
 #include "floor.h"
 
 int main(void) {
   readInput();
+  startUp();
   Dir d;
-  loadDir(&d, kProject);
+  loadDir(&d);
   announce(0);
-  countAndMenu(d.last - 1, 0);
-  emits(" NAME            BITS/STATUS TYPE SUBJ ITEM ITRO COLS BYTE");
+  countAndMenu(d.last - 1);
+  EMITS(" NAME            BITS/STATUS TYPE SUBJ ITEM ITRO COLS BYTE");
+  enum { kLine = 2 + 16 + 3 + 3 + 3 + 6 * 5 };
   for (int e = 2; e <= d.last; ++e) {
-    const uint8_t* p = d.bytes + (size_t)(e - 1) * 32;
-    char name[16];
+    const uint8_t* p = entry(&d, e);
+    char* o = room(kLine);
+    o[0] = '\r';
+    o[1] = '\n';
     for (int i = 0; i < 16; i += 2) {
       const int w = word(p + i);
-      name[i] = (char)(w == 0 ? ' ' : p[i]);
-      name[i + 1] = (char)(w == 0 || w < 256 ? ' ' : p[i + 1]);
+      o[2 + i] = (char)(w == 0 ? ' ' : p[i]);
+      o[3 + i] = (char)(w == 0 || w < 256 ? ' ' : p[i + 1]);
     }
-    emits("\r\n");
-    emit(name, 16);
-    num(p[16], 3);
-    emits("   ");
-    num(p[17], 3);
+    numAt(o + 18, p[16], 3);
+    memcpy(o + 21, "   ", 3);
+    numAt(o + 24, p[17], 3);
+    char* f = o + 27;
     for (int w = 18; w <= 30; w += 2)
-      if (w != 20) num(word(p + w), 5);
+      if (w != 20) {
+        numAt(f, word(p + w), 5);
+        f += 5;
+      }
+    obLen_ += kLine;
+    pieces();
   }
-  countAndMenu(d.last - 1, 0);
-  emits("\r\n");
-  flushOut();
+  countAndMenu(d.last - 1);
+  EMITS("\r\n");
+  finish();
   return 0;
 }
