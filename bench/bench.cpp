@@ -345,14 +345,14 @@ int main(int argc, char** argv) {
   for (Size& z : sizes) {
     if (z.dir.empty()) {
       z.dir = project("catalog-" + std::to_string(z.maps));
-      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(z.maps));
+      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(z.maps) + " --force");
       z.catalog = work + "/catalog-" + std::to_string(z.maps) + ".dt";
       fs::copy_file(z.dir + "/PROJ.DT", z.catalog, fs::copy_options::overwrite_existing);
     }
     z.addCatalog = z.catalog;
     if (z.maps == maps) {
       const std::string full = z.dir + "/PROJ.DT";
-      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(maps - 1));
+      sh(build + "/catsuite -C " + z.dir + " catalog PROJ.DT " + std::to_string(maps - 1) + " --force");
       z.addCatalog = work + "/catalog-" + std::to_string(maps - 1) + ".dt";
       fs::copy_file(full, z.addCatalog, fs::copy_options::overwrite_existing);
       fs::copy_file(z.catalog, full, fs::copy_options::overwrite_existing);
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
   }
   // The tools' reports on a catalog with all its map files.
   const std::string tools = project("tools");
-  sh(build + "/catsuite -C " + tools + " catalog PROJ.DT " + std::to_string(maps));
+  sh(build + "/catsuite -C " + tools + " catalog PROJ.DT " + std::to_string(maps) + " --force");
   const std::string toolsCatalog = work + "/tools.dt";
   fs::copy_file(tools + "/PROJ.DT", toolsCatalog, fs::copy_options::overwrite_existing);
   mapFilesFor(tools, maps);

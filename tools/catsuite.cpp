@@ -46,7 +46,11 @@ bool newFiles(SuiteDisk& disk, const std::vector<std::string>& names, bool force
 
 // Writes each file, syncs it, then the folders.
 int writeAll(SuiteDisk& disk, const std::vector<std::string>& paths, const Bytes& bytes) {
-  for (const std::string& p : paths) disk.write(p, bytes);
+  if (paths.size() == 1) {
+    disk.write(paths.front(), bytes);
+  } else {
+    disk.writeMany(paths, bytes);
+  }
   disk.syncFolders();
   return 0;
 }

@@ -20,14 +20,28 @@ std::string SuiteDisk::unwritable(const std::string& hostPath) {
   return "";
 }
 
-void SuiteDisk::write(const std::string& hostPath, const Bytes& bytes) {
+void SuiteDisk::put(const std::string& hostPath, const Bytes& bytes, bool sync) {
   HostErr err = HostErr::None;
   // A new file needs no truncation (some FUSE file systems cannot truncate at all).
   const bool existed = host_.isFile(hostPath);
   auto f = host_.open(hostPath, OpenMode::WriteOnly, true, false, err);
-  if (!f || !f->write(0, bytes.data(), bytes.size(), err) || (existed && !f->truncate(bytes.size(), err)) || !f->sync(err))
+  if (!f || !f->write(0, bytes.data(), bytes.size(), err) || (existed && !f->truncate(bytes.size(), err)) ||
+      (sync && !f->sync(err)))
     throw std::runtime_error("cannot write " + hostPath);
   wrote(hostPath);
+}
+
+void SuiteDisk::write(const std::string& hostPath, const Bytes& bytes) { put(hostPath, bytes, true); }
+
+void SuiteDisk::writeMany(const std::vector<std::string>& hostPaths, const Bytes& bytes) {
+  if (hostPaths.empty()) return;
+  for (const std::string& p : hostPaths) put(p, bytes, false);
+  if (host_.syncFileSystem(hostPaths.front())) return;
+  for (const std::string& p : hostPaths) {
+    HostErr err = HostErr::None;
+    auto f = host_.open(p, OpenMode::ReadWrite, false, false, err);
+    if (!f || !f->sync(err)) throw std::runtime_error("cannot write " + p);
+  }
 }
 
 void SuiteDisk::create(const std::string& hostPath) {

@@ -31,6 +31,9 @@ class SuiteDisk {
   static std::string unwritable(const std::string& hostPath);
   // Writes the bytes as the whole file (created when missing), then syncs it. Throws on an error.
   void write(const std::string& hostPath, const Bytes& bytes);
+  // The same for many files: each written, then all made durable with one sync of their file
+  // system where the host has one, else each synced in turn. Throws on an error.
+  void writeMany(const std::vector<std::string>& hostPaths, const Bytes& bytes);
   // Creates an empty file, which must not exist, and syncs it. Throws on an error.
   void create(const std::string& hostPath);
   // Syncs each folder that a file was created in or written to. Throws on an error.
@@ -48,6 +51,7 @@ class SuiteDisk {
   std::vector<std::unique_ptr<IoSystem>> locks_;
   std::map<std::string, std::string> folders_;  // folder -> a path in it
   void wrote(const std::string& hostPath);
+  void put(const std::string& hostPath, const Bytes& bytes, bool sync);
 };
 
 }  // namespace cat::suite

@@ -69,6 +69,9 @@ class Host {
   // so that a power loss cannot bring back a file removed before it. False when that failed;
   // hosts whose file system keeps folders durable by itself do nothing.
   virtual bool syncFolder(const std::string& path) = 0;
+  // Makes everything written to the file system that holds the path durable at once, where the
+  // host can (many files written in a row need then no sync of their own). False where it cannot.
+  virtual bool syncFileSystem(const std::string&) { return false; }
   // Locks an existing file without waiting: null with Busy when another holder has it, null with
   // another error when the file cannot be locked at all.
   virtual std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) = 0;

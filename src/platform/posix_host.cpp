@@ -161,6 +161,19 @@ bool PosixHost::syncFolder(const std::string& path) {
   return r == 0 || errno == EINVAL;  // a file system that cannot sync a folder keeps it by itself
 }
 
+bool PosixHost::syncFileSystem(const std::string& path) {
+#ifdef __linux__
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

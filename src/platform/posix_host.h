@@ -21,6 +21,7 @@ class PosixHost final : public Host {
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;
   bool syncFolder(const std::string& path) override;
+  bool syncFileSystem(const std::string& path) override;
   std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override;
   ConsoleIo& console() override { return console_; }
   const std::vector<std::string>& args() const override { return args_; }
