@@ -2,12 +2,14 @@
 #include "catalog_report.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "catalog_damage.h"
 #include "io/coding.h"
@@ -26,12 +28,6 @@ int word(const suite::Bytes& b, size_t offset) {
 
 std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::min<size_t>(8, s.size()))); }
 
-// A file that reads as a map file: two header records and a type from 1 to 18.
-bool looksLikeMap(const suite::Bytes& b) {
-  if (b.size() < 512) return false;
-  const int t = word(b, 122);
-  return t >= 1 && t <= 18;
-}
 
 }  // namespace
 
@@ -148,14 +144,57 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     if (!plan.removed(e)) maps.push_back(entryAt(plan.image, e));
   report.maps = static_cast<int>(maps.size());
 
-  // One set of folder listings for every lookup: the folder does not change meanwhile.
-  FolderListings folders;
-  auto lookup = [&folders, &folder](const std::string& name) {
-    PathKind kind = PathKind::Unknown;
-    return folders.resolve(folder, name, kind);
+  // The folder read once: its regular files with the first 512 bytes of each (what a map header
+  // needs), and one set of folder listings, used again without a look at the folder (it does not
+  // change meanwhile), for every name looked up in it.
+  struct Head {
+    bool whole = false;  // 512 bytes or more
+    int type = 0, w118 = 0, w120 = 0, w124 = 0, w132 = 0;
   };
+  auto headOf = [](const std::string& p) {
+    Head h;
+    uint8_t b[512];
+    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+      std::setvbuf(f, nullptr, _IONBF, 0);
+      h.whole = std::fread(b, 1, sizeof b, f) == sizeof b;
+      std::fclose(f);
+    }
+    if (h.whole) {
+      h.type = getWord(b + 122);
+      h.w118 = getWord(b + 118);
+      h.w120 = getWord(b + 120);
+      h.w124 = getWord(b + 124);
+      h.w132 = getWord(b + 132);
+    }
+    return h;
+  };
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  FolderListings folders;
+  folders.holdSteady();
+  std::unordered_map<std::string, Head> heads;  // by the name in the folder
+  std::vector<std::string> files;               // the regular files, in byte order of their names
+  folders.eachName(folder, [&](std::string_view name, PathKind kind) {
+    const std::string n(name);
+    if (kind == PathKind::Other || (kind == PathKind::Unknown && !fs::is_regular_file(prefix + n, ec))) return;
+    files.push_back(n);
+    heads.emplace(n, headOf(prefix + n));
+  });
+  // The head of a file that a lookup found: the one read above when it lies in the folder.
+  auto headAt = [&](const std::string& p) {
+    const size_t cut = p.find_last_of('/');
+    if (p.compare(0, cut + 1, prefix) == 0) {
+      auto known = heads.find(p.substr(cut + 1));
+      if (known != heads.end()) return known->second;
+    }
+    return headOf(p);
+  };
+  auto lookup = [&folders, &folder](const std::string& name, PathKind& kind) { return folders.resolve(folder, name, kind); };
+  auto isFile = [&ec](const std::string& p, PathKind kind) {
+    return kind == PathKind::File || (kind == PathKind::Unknown && fs::is_regular_file(p, ec));
+  };
+
   std::map<std::string, int> seen;
-  std::map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
+  std::unordered_map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
   for (const MapRecord& m : maps) {
     const std::string where = file + ": entry " + std::to_string(m.index) + " " + printable(m.name);
     if (m.name.empty()) {
@@ -168,30 +207,29 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     } else {
       seen[key] = m.index;
     }
-    std::string mapPath = lookup(m.name);
-    if (!fs::is_regular_file(mapPath, ec)) mapPath = lookup(m.name + ".HD");
-    if (!fs::is_regular_file(mapPath, ec)) {
+    PathKind kind = PathKind::Unknown;
+    std::string mapPath = lookup(m.name, kind);
+    if (!isFile(mapPath, kind)) mapPath = lookup(m.name + ".HD", kind);
+    if (!isFile(mapPath, kind)) {
       out.push_back(where + ": map file not found (by name or with .HD)");
       continue;
     }
-    // Names that differ by .HD, by case or by the 8.3 cut can lead to one file.
-    const std::string canonical = fs::weakly_canonical(mapPath, ec).string();
-    if (auto it = byFile.find(canonical); it != byFile.end()) {
-      out.push_back(where + ": leads to the same map file " + fs::path(mapPath).filename().string() + " as entry " +
-                    std::to_string(it->second->index) + " " + printable(it->second->name));
-    } else {
-      byFile[canonical] = &m;
-    }
-    const suite::Bytes h = suite::readFile(mapPath);
-    if (h.size() < 512) {
+    // Names that differ by .HD, by case or by the 8.3 cut lead to one file: the listing gives
+    // each the name the file has on the disk.
+    auto [at, fresh] = byFile.emplace(mapPath, &m);
+    if (!fresh)
+      out.push_back(where + ": leads to the same map file " + mapPath.substr(mapPath.find_last_of('/') + 1) + " as entry " +
+                    std::to_string(at->second->index) + " " + printable(at->second->name));
+    const Head h = headAt(mapPath);
+    if (!h.whole) {
       out.push_back(where + ": map file has no complete header");
       continue;
     }
-    const int t = word(h, 122);
+    const int t = h.type;
     const bool grid = t >= 5 && t <= 9;
-    const int item = grid ? word(h, 118) : word(h, 124);
-    const int subj = word(h, 132);
-    const int itro = grid ? word(h, 120) : 0;
+    const int item = grid ? h.w118 : h.w124;
+    const int subj = h.w132;
+    const int itro = grid ? h.w120 : 0;
     if (t != m.type || item != m.item || subj != m.subj || itro != m.itro)
       out.push_back(where + ": map header gives type " + std::to_string(t) + " item " + std::to_string(item) +
                     " subj " + std::to_string(subj) + " itro " + std::to_string(itro) + ", the catalog holds type " +
@@ -200,13 +238,10 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
   }
 
   const std::string self = fs::path(path).filename().string();
-  std::vector<std::string> files;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path().filename().string());
-  std::sort(files.begin(), files.end());
   for (const std::string& f : files) {
     if (f == self) continue;
-    if (!looksLikeMap(suite::readFile((fs::path(folder) / f).string()))) continue;
+    const Head& h = heads.at(f);
+    if (!h.whole || h.type < 1 || h.type > 18) continue;  // no map file
     std::string stem = f;
     if (asciiUpper(stem).size() > 3 && asciiUpper(stem).substr(stem.size() - 3) == ".HD") stem.resize(stem.size() - 3);
     if (!seen.count(first8(stem)) && !seen.count(first8(f)))

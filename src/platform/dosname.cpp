@@ -59,15 +59,30 @@ int64_t FolderListings::Listing::find(const std::string& want) const {
 }
 
 void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>> names) {
-  std::sort(names.begin(), names.end());
+  // The names into one buffer as they come, then their places sorted, then laid out in order.
+  std::string raw;
+  std::vector<std::string_view> views(names.size());
+  size_t total = 0;
+  for (const auto& n : names) total += n.first.size() + 1;
+  raw.reserve(total);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const size_t at = raw.size();
+    raw += names[i].first;
+    raw.push_back('\0');
+    views[i] = std::string_view(raw.data() + at, names[i].first.size());  // raw does not move: reserved
+  }
+  std::vector<uint32_t> order(names.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&views](uint32_t x, uint32_t y) { return views[x] < views[y]; });
   pool.clear();
+  pool.reserve(raw.size());
   start.clear();
   kind.clear();
-  for (const auto& [n, k] : names) {
+  for (uint32_t i : order) {
     start.push_back(static_cast<uint32_t>(pool.size()));
-    pool += n;
+    pool += views[i];
     pool.push_back('\0');
-    kind.push_back(k);
+    kind.push_back(names[i].second);
   }
   folded.resize(start.size());
   for (uint32_t i = 0; i < folded.size(); ++i) folded[i] = i;
@@ -75,6 +90,10 @@ void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>
 }
 
 const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
+  if (steady_ && !fresh) {
+    auto held = folders_.find(folder);
+    if (held != folders_.end()) return &held->second;
+  }
   int64_t stamp = 0;
   if (!os_.stamp(folder, stamp)) {
     folders_.erase(folder);
@@ -92,7 +111,8 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
   }
   Listing l;
   l.stamp = stamp;
-  l.racy = stamp < kRealTimeFrom || read < stamp || read - stamp < kTick;
+  // (In steady folders no name comes after the listing.)
+  l.racy = !steady_ && (stamp < kRealTimeFrom || read < stamp || read - stamp < kTick);
   l.build(std::move(names));
   return &(folders_[folder] = std::move(l));
 }
@@ -108,7 +128,13 @@ void FolderListings::changed(const std::string& path) {
 std::string FolderListings::resolve(const std::string& root, const std::string& name, PathKind& kind) {
   std::string n = name;
   std::replace(n.begin(), n.end(), '\\', '/');
-  fs::path cur = (!n.empty() && n[0] == '/') ? fs::path("/") : fs::path(root);
+  // The path so far, its parts joined by a slash (as the file system's path would join them).
+  std::string cur = (!n.empty() && n[0] == '/') ? std::string("/") : root;
+  auto joined = [](const std::string& head, const std::string& part) {
+    std::string p = head;
+    if (!p.empty() && p.back() != '/' && p.back() != '\\') p.push_back('/');
+    return p + part;
+  };
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= n.size()) {
@@ -121,11 +147,11 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
   bool found = true;
   for (const std::string& part : parts) {
     if (!found || part == "." || part == "..") {
-      cur /= part;
+      cur = joined(cur, part);
       kind = found ? PathKind::Unknown : PathKind::Missing;
       continue;
     }
-    std::string folder = cur.string();
+    std::string folder = cur;
 #ifdef _WIN32
     std::replace(folder.begin(), folder.end(), '/', '\\');
 #endif
@@ -144,7 +170,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     };
     // The disk itself, for one form of the name.
     auto onDisk = [&](const std::string& want) {
-      const PathKind k = os_.look((cur / want).string());
+      const PathKind k = os_.look(joined(cur, want));
       if (k == PathKind::Missing) return false;
       hit = want;
       kindOf = k;
@@ -155,25 +181,30 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     // the disk under its 8.3 form.
     // A folder that no lookup has listed yet is not listed for a name that is there as given (a
     // one-shot session opens its files by their exact names): one look at the disk tells.
-    if (folders_.count(folder) == 0 && onDisk(part)) {
-      cur /= hit;
+    // A steady folder is listed at once: its listing answers every name, there or not.
+    if (!steady_ && folders_.count(folder) == 0 && onDisk(part)) {
+      cur = joined(cur, hit);
       kind = kindOf;
       continue;
     }
     const Listing* l = listing(folder);
-    bool there = inListing(l) || onDisk(part);
+    const bool sure = steady_ && l != nullptr;
+    bool there = inListing(l) || (!sure && onDisk(part));
     if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
-    if (!there && cut != part) there = onDisk(cut);
+    if (!there && cut != part && !sure) there = onDisk(cut);
     if (!there) {
       found = false;
-      cur /= part;
+      cur = joined(cur, part);
       kind = PathKind::Missing;
     } else {
-      cur /= hit;
+      cur = joined(cur, hit);
       kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
     }
   }
-  return cur.generic_string();
+#ifdef _WIN32
+  std::replace(cur.begin(), cur.end(), '\\', '/');
+#endif
+  return cur;
 }
 
 std::string resolveDosPath(const std::string& root, const std::string& name) {

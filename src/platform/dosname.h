@@ -58,6 +58,19 @@ class FolderListings {
   void forget() { lastKind_ = PathKind::Unknown; }
   // The program itself created or removed a file in the folder of this path.
   void changed(const std::string& path);
+  // Each name of the folder with what it is, in byte order of the names; false when it is no
+  // folder or cannot be read.
+  template <class Each>
+  bool eachName(const std::string& folder, Each each) {
+    const Listing* l = listing(folder);
+    if (l == nullptr) return false;
+    for (uint32_t i = 0; i < l->start.size(); ++i) each(l->name(i), l->kind[i]);
+    return true;
+  }
+  // For a reader whose folders do not change while it reads them (a tool that checks a catalog):
+  // a listing once read is used again without a look at its folder's stamp, and what it does not
+  // hold is not there.
+  void holdSteady() { steady_ = true; }
 
  private:
   // A folder's names in one buffer, in byte order, and again in the order of their upper-cased
@@ -69,7 +82,10 @@ class FolderListings {
     std::vector<uint32_t> start;    // where each name begins, in byte order of the names
     std::vector<PathKind> kind;     // what each is, in the same order
     std::vector<uint32_t> folded;   // indexes into start, in upper-cased order
-    std::string_view name(uint32_t i) const { return std::string_view(pool.data() + start[i]); }
+    std::string_view name(uint32_t i) const {
+      const size_t end = i + 1 < start.size() ? start[i + 1] : pool.size();
+      return std::string_view(pool.data() + start[i], end - start[i] - 1);
+    }
     // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
     int64_t find(const std::string& want) const;
     void build(std::vector<std::pair<std::string, PathKind>> names);
@@ -78,6 +94,7 @@ class FolderListings {
   // when it is no folder or cannot be read.
   const Listing* listing(const std::string& folder, bool fresh = false);
   FolderOs& os_;
+  bool steady_ = false;
   std::map<std::string, Listing> folders_;
   std::string last_;
   PathKind lastKind_ = PathKind::Unknown;
