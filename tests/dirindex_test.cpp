@@ -136,3 +136,34 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
 
 }  // namespace
 }  // namespace cat
+
+namespace cat {
+namespace {
+
+// A look off the copy answers as the index does, for every key and start, negative words
+// (packed-looking names) and entries cut short by the end of the file among them.
+TEST(DirIndex, AScanOfTheCopyAnswersAsTheIndex) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> pool{"ROADS", "ROADSIDE1", "A", "", "WELLS", "B2"};
+  for (int round = 0; round < 200; ++round) {
+    auto file = randomCatalog(rng, pool);
+    for (size_t i = 0; i + 1 < file.size(); i += 2)
+      if (rng() % 40 == 0) file[i + 1] |= 0x80;  // a negative word here and there
+    DirIndex index;
+    index.update(file, {});
+    for (int q = 0; q < 30; ++q) {
+      DirIndex::Key key{};
+      const int e = 2 + static_cast<int>(rng() % 90);
+      if (static_cast<size_t>(e) * 32 <= file.size() && rng() % 4 != 0) {
+        key = DirIndex::keyOfEntry(&file[static_cast<size_t>(e - 1) * 32]);
+      } else if (rng() % 2 == 0) {
+        setText(key, pool[rng() % pool.size()]);
+      }
+      const int32_t limit = static_cast<int32_t>(rng() % 100);
+      EXPECT_EQ(DirIndex::scan(file, key, 2, limit), index.find(key, limit)) << round << " " << q;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cat

@@ -21,7 +21,7 @@ namespace {
 
 // The index of a held directory file, brought up to date, when it answers what a scan through
 // the cache would: the cache holds no block of the file that differs from the file.
-DirIndex* indexFor(FilesEnv& env, Word channel) {
+const std::vector<uint8_t>* heldAsScanned(FilesEnv& env, Word channel) {
   const std::vector<uint8_t>* image = env.io.held(channel);
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
@@ -32,9 +32,22 @@ DirIndex* indexFor(FilesEnv& env, Word channel) {
     encodeWordsInto(k.data, held);
     if (held != onDisk) return nullptr;
   }
+  return image;
+}
+
+// The first entry from `from` to limit with the key, from the held copy: read off the copy for
+// the first two lookups, from the index (built then, and kept up to date) from the third on.
+// -1 when the held copy cannot answer (see heldAsScanned).
+int32_t findHeld(FilesEnv& env, Word channel, const DirIndex::Key& key, int32_t from, int32_t limit) {
+  const std::vector<uint8_t>* image = heldAsScanned(env, channel);
+  if (image == nullptr) return -1;
   DirIndex& index = env.indexes[channel];
+  if (!index.built() && index.scans < 2) {
+    ++index.scans;
+    return DirIndex::scan(*image, key, from, limit);
+  }
   index.update(*image, env.io.takeChanged(channel));
-  return &index;
+  return index.find(key, limit);
 }
 
 }  // namespace
@@ -66,10 +79,10 @@ void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Wor
     for (; k <= lastIndex && env.io.held(channel) == nullptr; ++k)
       if (matches(k)) return take(k);
     if (k <= lastIndex) {
-      if (DirIndex* index = indexFor(env, channel)) {
-        DirIndex::Key key{};
-        for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
-        const int32_t hit = index->find(key, lastIndex);  // none before k has the name
+      DirIndex::Key key{};
+      for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
+      const int32_t hit = findHeld(env, channel, key, k, lastIndex);  // none before k has the name
+      if (hit >= 0) {
         // The cache is left where the scan leaves it: at the entry found, or at the last one read.
         Word st = 0;
         GETMAP(env, channel, hit != 0 ? hit : lastIndex, entry, st);

@@ -142,6 +142,36 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   }
 }
 
+int32_t DirIndex::scan(std::span<const uint8_t> image, const Key& key, int32_t from, int32_t limit) {
+  // An entry whose first four words are not negative has the key of its first 8 bytes: those are
+  // compared as one number, and only entries with a negative word among them are unpacked.
+  bool plain = true;
+  uint64_t want = 0;
+  for (int i = 7; i >= 0; --i) {
+    plain = plain && key[static_cast<size_t>(i)] >= 0 && key[static_cast<size_t>(i)] <= 255;
+    want = (want << 8) | static_cast<uint8_t>(key[static_cast<size_t>(i)]);
+  }
+  plain = plain && (want & 0x8000800080008000ull) == 0;
+  const int32_t whole = static_cast<int32_t>(std::min<size_t>(image.size() / 32, kLastIndex));
+  int32_t e = std::max(from, 2);
+  for (; e <= std::min(limit, whole); ++e) {
+    const uint8_t* p = image.data() + static_cast<size_t>(e - 1) * 32;
+    uint64_t raw = 0;
+    for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
+    if (plain && raw == want) return e;
+    if ((raw & 0x8000800080008000ull) != 0 && keyOfEntry(p) == key) return e;
+  }
+  // An entry cut short by the end of the file, then entries that read as zeros.
+  for (; e <= limit; ++e) {
+    std::array<uint8_t, 8> p{};
+    const size_t off = static_cast<size_t>(e - 1) * 32;
+    if (off < image.size()) std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(off), std::min<size_t>(8, image.size() - off), p.begin());
+    if (keyOfEntry(p.data()) == key) return e;
+    if (off >= image.size()) return key == Key{} ? e : 0;
+  }
+  return 0;
+}
+
 int32_t DirIndex::find(const Key& key, int32_t limit) const {
   if (!slots_.empty()) {
     const Slot& slot = slots_[slotFor(key)];

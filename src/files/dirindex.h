@@ -29,6 +29,12 @@ class DirIndex {
   // The first directory index from 2 to limit whose entry has the key, or 0.
   int32_t find(const Key& key, int32_t limit) const;
 
+  // The same from `from` on, read off the copy itself: for a session that looks a name up once
+  // or twice, where building the index would cost more than the look.
+  static int32_t scan(std::span<const uint8_t> image, const Key& key, int32_t from, int32_t limit);
+  bool built() const { return built_; }
+  int scans = 0;  // lookups answered by scan() before the index was built
+
  private:
   struct Slot {
     int32_t first = 0;  // the lowest index with the key; 0 empty, -1 removed
