@@ -110,15 +110,13 @@ void flushCache(FilesEnv& env) {
 void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
   status = 0;
   if (rec >= 1) {
-    // The buffer's bytes, so that a record cut short by the end of the file leaves the rest
-    // as it was.
-    std::array<Word, 128> words{};
-    copyWords(words, buffer, 128);
+    // A record cut short by the end of the file leaves the words it does not reach as they were.
     std::array<uint8_t, 256> bytes{};
-    encodeWordsInto(words, bytes);
-    status = env.io.readDirect(channel, rec, bytes);
-    decodeWords(bytes, words);
-    copyWords(buffer, words, 128);
+    size_t have = 0;
+    status = env.io.readDirect(channel, rec, bytes, &have);
+    const size_t words = std::min<size_t>(buffer.size(), 128);
+    for (size_t i = 0; i < words && 2 * i < have; ++i)
+      buffer[i] = 2 * i + 1 < have ? getWord(&bytes[2 * i]) : makeWord(bytes[2 * i], highByte(buffer[i]));
   }
   if (status > 0 || rec < 1) {
     env.io.writeFormatted(env.conOut,
