@@ -130,47 +130,54 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
   std::replace(n.begin(), n.end(), '\\', '/');
   // The path so far, its parts joined by a slash (as the file system's path would join them).
   std::string cur = (!n.empty() && n[0] == '/') ? std::string("/") : root;
-  auto joined = [](const std::string& head, const std::string& part) {
-    std::string p = head;
-    if (!p.empty() && p.back() != '/' && p.back() != '\\') p.push_back('/');
-    return p + part;
+  auto join = [](std::string& head, std::string_view part) {
+    if (!head.empty() && head.back() != '/' && head.back() != '\\') head.push_back('/');
+    head += part;
   };
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= n.size()) {
-    size_t slash = n.find('/', start);
-    if (slash == std::string::npos) slash = n.size();
-    if (slash > start) parts.push_back(n.substr(start, slash - start));
-    start = slash + 1;
-  }
   kind = PathKind::Unknown;
   bool found = true;
-  for (const std::string& part : parts) {
+  std::string folder, hit, probe;
+  for (size_t start = 0; start <= n.size();) {
+    size_t slash = n.find('/', start);
+    if (slash == std::string::npos) slash = n.size();
+    const std::string_view part(n.data() + start, slash - start);
+    start = slash + 1;
+    if (part.empty()) continue;
     if (!found || part == "." || part == "..") {
-      cur = joined(cur, part);
+      join(cur, part);
       kind = found ? PathKind::Unknown : PathKind::Missing;
       continue;
     }
-    std::string folder = cur;
+    folder = cur;
 #ifdef _WIN32
     std::replace(folder.begin(), folder.end(), '/', '\\');
 #endif
-    const std::string cut = cut83(part);
-    std::string hit;
+    const std::string whole(part);
+    std::string cut;  // the 8.3 form, when it differs: made when it is needed
+    bool cutMade = false;
+    auto cutForm = [&]() -> const std::string& {
+      if (!cutMade) {
+        cut = cut83(whole);
+        cutMade = true;
+      }
+      return cut;
+    };
     PathKind kindOf = PathKind::Unknown;
     // The listing: the name, else its 8.3 form, exact or ignoring case.
     auto inListing = [&](const Listing* l) {
       if (l == nullptr) return false;
-      int64_t i = l->find(part);
-      if (i < 0 && cut != part) i = l->find(cut);
+      int64_t i = l->find(whole);
+      if (i < 0 && cutForm() != whole) i = l->find(cut);
       if (i < 0) return false;
-      hit = std::string(l->name(static_cast<uint32_t>(i)));
+      hit.assign(l->name(static_cast<uint32_t>(i)));
       kindOf = l->kind[static_cast<size_t>(i)];
       return true;
     };
     // The disk itself, for one form of the name.
     auto onDisk = [&](const std::string& want) {
-      const PathKind k = os_.look(joined(cur, want));
+      probe = cur;
+      join(probe, want);
+      const PathKind k = os_.look(probe);
       if (k == PathKind::Missing) return false;
       hit = want;
       kindOf = k;
@@ -182,22 +189,22 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     // A folder that no lookup has listed yet is not listed for a name that is there as given (a
     // one-shot session opens its files by their exact names): one look at the disk tells.
     // A steady folder is listed at once: its listing answers every name, there or not.
-    if (!steady_ && folders_.count(folder) == 0 && onDisk(part)) {
-      cur = joined(cur, hit);
+    if (!steady_ && folders_.count(folder) == 0 && onDisk(whole)) {
+      join(cur, hit);
       kind = kindOf;
       continue;
     }
     const Listing* l = listing(folder);
     const bool sure = steady_ && l != nullptr;
-    bool there = inListing(l) || (!sure && onDisk(part));
+    bool there = inListing(l) || (!sure && onDisk(whole));
     if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
-    if (!there && cut != part && !sure) there = onDisk(cut);
+    if (!there && cutForm() != whole && !sure) there = onDisk(cut);
     if (!there) {
       found = false;
-      cur = joined(cur, part);
+      join(cur, part);
       kind = PathKind::Missing;
     } else {
-      cur = joined(cur, hit);
+      join(cur, hit);
       kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
     }
   }
