@@ -113,17 +113,23 @@ std::string PosixHost::resolve(const std::string& dosName) { return folders_.res
 
 bool PosixHost::isFile(const std::string& path) {
   bool file = false;
-  if (folders_.told(path, file)) return file;
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!folders_.told(path, file)) {
+    struct stat st{};
+    file = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  knownFile_ = file ? path : std::string();
+  return file;
 }
 
 std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                           HostErr& err) {
   folders_.forget();
   struct stat st{};
-  // A folder is no file of ours; opening one for writing fails by itself.
-  if (mode == OpenMode::ReadOnly && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  // A folder is no file of ours; opening one for writing fails by itself. (The path that the
+  // file test just found to be a file needs no second look.)
+  const bool known = !knownFile_.empty() && knownFile_ == path;
+  knownFile_.clear();
+  if (mode == OpenMode::ReadOnly && !known && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     err = HostErr::NotFound;
     return nullptr;
   }

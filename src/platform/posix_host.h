@@ -32,6 +32,7 @@ class PosixHost final : public Host {
   std::vector<std::string> args_;
   ConsoleIo& console_;
   FolderListings folders_;
+  std::string knownFile_;  // the path that the last file test found to be a regular file
 };
 
 HostErr hostErrFromErrno(int e);
