@@ -189,7 +189,14 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     // A folder that no lookup has listed yet is not listed for a name that is there as given (a
     // one-shot session opens its files by their exact names): one look at the disk tells.
     // A steady folder is listed at once: its listing answers every name, there or not.
-    if (!steady_ && folders_.count(folder) == 0 && onDisk(whole)) {
+    // (Not on Windows, whose disks match names ignoring case: the name is to be the one the
+    // folder lists.)
+#ifdef _WIN32
+    constexpr bool kLookFirst = false;
+#else
+    constexpr bool kLookFirst = true;
+#endif
+    if (kLookFirst && !steady_ && folders_.count(folder) == 0 && onDisk(whole)) {
       join(cur, hit);
       kind = kindOf;
       continue;
