@@ -35,7 +35,50 @@ inline Item L(int w) { return Item{Item::Log, w, {}}; }
 inline const Item nl{Item::Break, 0, {}};     // record break
 inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line end
 
-using Layout = std::vector<Item>;
+// A layout's items as a write runs them, made once from the items: literal text and skipped
+// columns between fields joined into one piece of fixed text each (its blanks written out where
+// later text follows them), runs of like fields as one step, and the most characters a record
+// of the layout can hold.
+struct Prepared {
+  struct Step {
+    enum Kind : uint8_t { Fixed, Int, Chr, Log, Break, NoEnd } kind;
+    int width = 0;     // a field's width, at least 0
+    int low = 0, high = 0;  // the integers that fit an integer field's width
+    size_t count = 0;  // fields in the run; record ends for a break
+    // Fixed text: `before` skipped columns, then text[at, at + len) when `hasText`, then
+    // `after` skipped columns (blank only where characters follow them).
+    size_t before = 0, at = 0, len = 0, after = 0;
+    bool hasText = false;
+  };
+  std::vector<Step> steps;
+  std::string text;  // the fixed text of all steps
+  size_t bound = 0;  // the most characters the records of one write can hold
+};
+
+// A record layout: the items, and the prepared form, made the first time the layout is built
+// and kept with it (a layout that is changed is prepared again).
+class Layout {
+ public:
+  Layout() = default;
+  Layout(std::initializer_list<Item> items) : items_(items) {}  // NOLINT: layouts read as item lists
+  using const_iterator = std::vector<Item>::const_iterator;
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Item& operator[](size_t i) const { return items_[i]; }
+  void push_back(const Item& it) {
+    items_.push_back(it);
+    prepared_.steps.clear();
+    ready_ = false;
+  }
+  const Prepared& prepared() const;
+
+ private:
+  std::vector<Item> items_;
+  mutable Prepared prepared_;  // a cache: made from items_ on first use
+  mutable bool ready_ = false;
+};
 
 // One value: a 16-bit integer, an array of words (one character field each), or a string. A
 // value refers to the words or text it was made from, which live through the write.
