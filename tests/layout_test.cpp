@@ -62,7 +62,7 @@ Built plainBuild(const Layout& layout, const std::vector<Val>& values) {
   Built b;
   size_t i = 0, w = 0;  // the next value, and the next word of a word array
   auto more = [&]() {
-    while (i < values.size() && values[i].kind == Val::Wds && w >= values[i].words.size()) {
+    while (i < values.size() && values[i].kind() == Val::Wds && w >= values[i].words().size()) {
       ++i;
       w = 0;
     }
@@ -88,12 +88,12 @@ Built plainBuild(const Layout& layout, const std::vector<Val>& values) {
       std::string_view str;
       if (field) {
         const Val& v = next();
-        kind = v.kind;
-        if (v.kind == Val::Wds) {
-          x = v.words[w++];
+        kind = v.kind();
+        if (kind == Val::Wds) {
+          x = v.words()[w++];
         } else {
-          x = v.num;
-          str = v.str;
+          x = v.num();
+          str = v.str();
           ++i;
         }
       }

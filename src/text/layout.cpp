@@ -81,20 +81,14 @@ void prepareInto(const std::vector<Item>& items, Prepared& p) {
     }
     p.steps.push_back(s);
   }
+  p.text.append(kSlack, ' ');  // so that a short text is copied as one 16-byte piece
 }
 
-// The values as one run of field values: numbers, the words of word arrays, strings.
+// Where the values stand: the next value, and the next word of it when it is a word array (a
+// word array that is used up is passed over at once, so that w is 0 at any other value).
 struct Cursor {
   const Val* v;
   size_t n, i = 0, w = 0;
-  // True when a value is left (word arrays that are used up are passed over).
-  bool more() {
-    while (i < n && v[i].kind == Val::Wds && w >= v[i].words.size()) {
-      ++i;
-      w = 0;
-    }
-    return i < n;
-  }
 };
 
 // The records of one write, built in the write's buffer, which is made as long as the layout
@@ -115,7 +109,11 @@ class Writer {
     }
     pending_ += s.before;
     flush();
-    std::memcpy(p_, text + s.at, s.len);
+    if (s.len <= kSlack) {
+      std::memcpy(p_, text + s.at, kSlack);  // the text is followed by as many spare blanks
+    } else {
+      std::memcpy(p_, text + s.at, s.len);
+    }
     p_ += s.len;
     pending_ = s.after;
   }
@@ -228,27 +226,37 @@ void wordField(Writer& out, const Prepared::Step& s, const Word* w, size_t k) {
 template <Prepared::Step::Kind K>
 bool fields(const Prepared::Step& s, Cursor& q, Writer& out) {
   for (size_t n = s.count; n > 0;) {
-    if (!q.more()) return false;
+    if (q.i >= q.n) return false;
     const Val& v = q.v[q.i];
-    if (v.kind == Val::Wds) {
-      // All that the word array still holds at this place, at once.
-      const size_t k = std::min(n, v.words.size() - q.w);
-      wordField<K>(out, s, v.words.data() + q.w, k);
-      q.w += k;
-      n -= k;
-      continue;
-    }
-    if (v.kind == Val::Num) {
-      wordField<K>(out, s, &v.num, 1);
-    } else if constexpr (K == Prepared::Step::Int) {
-      out.stars(s.width);
-    } else if constexpr (K == Prepared::Step::Chr) {
-      out.string(v.str, s.width);
-    } else {
-      out.logical(false, s.width);  // a string reads as false
+    switch (v.kind()) {
+      case Val::Num: {
+        const Word x = v.num();
+        wordField<K>(out, s, &x, 1);
+        break;
+      }
+      case Val::Str:
+        if constexpr (K == Prepared::Step::Int) {
+          out.stars(s.width);
+        } else if constexpr (K == Prepared::Step::Chr) {
+          out.string(v.str(), s.width);
+        } else {
+          out.logical(false, s.width);  // a string reads as false
+        }
+        break;
+      case Val::Wds: {
+        // All that the word array still holds, at once.
+        const CWords words = v.words();
+        const size_t k = std::min(n, words.size() - q.w);
+        if (k > 0) wordField<K>(out, s, words.data() + q.w, k);
+        q.w += k;
+        n -= k;
+        if (q.w < words.size()) continue;
+        q.w = 0;
+        ++q.i;
+        continue;
+      }
     }
     ++q.i;
-    q.w = 0;
     --n;
   }
   return true;

@@ -51,7 +51,7 @@ struct Prepared {
     bool hasText = false;
   };
   std::vector<Step> steps;
-  std::string text;  // the fixed text of all steps
+  std::string text;  // the fixed text of all steps, and 16 spare blanks
   size_t bound = 0;  // the most characters the records of one write can hold
 };
 
@@ -81,16 +81,28 @@ class Layout {
 };
 
 // One value: a 16-bit integer, an array of words (one character field each), or a string. A
-// value refers to the words or text it was made from, which live through the write.
-struct Val {
-  enum Kind { Num, Wds, Str } kind;
-  Word num = 0;
-  CWords words{};
-  std::string_view str;
-  Val(int v) : kind(Num), num(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
-  Val(CWords w) : kind(Wds), words(w) {}     // NOLINT
-  Val(std::string_view s) : kind(Str), str(s) {}  // NOLINT
-  Val(const char* s) : kind(Str), str(s) {}       // NOLINT
+// value refers to the words or text it was made from, which live through the write. Kept small
+// (16 bytes): a write's values are made afresh for every write; a record's word arrays and
+// texts are short.
+class Val {
+ public:
+  enum Kind : uint8_t { Num, Wds, Str };
+  Val(int v) : kind_(Num), num_(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
+  Val(CWords w) : kind_(Wds), len_(static_cast<uint32_t>(w.size())), at_(w.data()) {}  // NOLINT
+  Val(std::string_view s) : kind_(Str), len_(static_cast<uint32_t>(s.size())), at_(s.data()) {}  // NOLINT
+  Val(const char* s) : Val(std::string_view(s)) {}  // NOLINT
+  Kind kind() const { return kind_; }
+  Word num() const { return num_; }  // 0 for a word array or a string
+  CWords words() const { return kind_ == Wds ? CWords(static_cast<const Word*>(at_), len_) : CWords(); }
+  std::string_view str() const {
+    return kind_ == Str ? std::string_view(static_cast<const char*>(at_), len_) : std::string_view();
+  }
+
+ private:
+  Kind kind_;
+  Word num_ = 0;
+  uint32_t len_ = 0;
+  const void* at_ = nullptr;
 };
 
 // The records of one formatted write, one after another in one buffer that is kept from one
