@@ -186,6 +186,7 @@ TEST(Build, AnyLayoutAsReadItemByItem) {
                                 999,  1000,  -999, -1000,  9999,  10000, -9999, -10000, 32767, -32768};
   std::array<Word, 6> words{0, makeWord('a', 'b'), 0x2020, makeWord(0, 'z'), makeWord('q', 0), -1};
   Built b;
+  int columns = 0, other = 0;
   for (int n = 0; n < 20000; ++n) {
     Layout layout;
     for (int k = pick(9); k >= 0; --k) {
@@ -215,8 +216,13 @@ TEST(Build, AnyLayoutAsReadItemByItem) {
       build(layout, values, b);
       expectSame(b, want, "layout " + std::to_string(n));
     }
+    ++(layout.prepared().columns ? columns : other);
     if (HasFailure()) return;
   }
+  // Both ways of building are taken often: fields in columns of their own, and fields that may
+  // put nothing (width 0).
+  EXPECT_GT(columns, 2000);
+  EXPECT_GT(other, 2000);
 }
 
 TEST(Build, ChangedLayoutIsPreparedAgain) {

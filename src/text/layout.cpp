@@ -16,6 +16,8 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+void intLimits(int w, int& low, int& high);
+
 void prepareInto(const std::vector<Item>& items, Prepared& p) {
   using Step = Prepared::Step;
   p.steps.clear();
@@ -72,16 +74,66 @@ void prepareInto(const std::vector<Item>& items, Prepared& p) {
     Step s{kind};
     s.width = w;
     s.count = r;
-    if (kind == Step::Int) {
-      // 16-bit values: anything fits 6 columns; fewer hold one digit less for a minus.
-      static constexpr int kHigh[] = {-1, 9, 99, 999, 9999, 32767};
-      static constexpr int kLow[] = {1, 0, -9, -99, -999, -9999};
-      s.low = w >= 6 ? -32768 : kLow[w];
-      s.high = w >= 6 ? 32767 : kHigh[w];
-    }
+    if (kind == Step::Int) intLimits(w, s.low, s.high);
     p.steps.push_back(s);
   }
   p.text.append(kSlack, ' ');  // so that a short text is copied as one 16-byte piece
+}
+
+// 16-bit values: anything fits 6 columns; fewer hold one digit less for a minus.
+void intLimits(int w, int& low, int& high) {
+  static constexpr int kHigh[] = {-1, 9, 99, 999, 9999, 32767};
+  static constexpr int kLow[] = {1, 0, -9, -99, -999, -9999};
+  low = w >= 6 ? -32768 : kLow[w];
+  high = w >= 6 ? 32767 : kHigh[w];
+}
+
+// The fixed columns of a layout whose every field puts as many characters as its width,
+// whatever the value: false (and nothing made) for any other layout.
+bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
+  using Step = Prepared::Step;
+  p.record.clear();
+  p.ends.clear();
+  p.runs.clear();
+  p.prompt = false;
+  size_t pending = 0;  // skipped columns not yet followed by characters
+  for (const Item& it : items) {
+    const size_t r = static_cast<size_t>(std::max(1, it.repeat));
+    const int w = std::max(0, it.width);
+    switch (it.kind) {
+      case Item::Lit:
+        for (size_t k = 0; k < r; ++k) {
+          p.record.append(pending, ' ');
+          pending = 0;
+          p.record += it.text;
+        }
+        break;
+      case Item::Skip: pending += static_cast<size_t>(w) * r; break;
+      case Item::Break:
+        for (size_t k = 0; k < r; ++k) p.ends.push_back(static_cast<uint32_t>(p.record.size()));
+        pending = 0;
+        break;
+      case Item::NoEnd: p.prompt = true; break;
+      default: {
+        if (w == 0 && it.kind != Item::Log) return false;
+        Prepared::Run run{it.kind == Item::Int ? Step::Int : it.kind == Item::Chr ? Step::Chr : Step::Log};
+        run.width = std::max(w, 1);
+        if (run.kind == Step::Int) intLimits(w, run.low, run.high);
+        run.count = r;
+        run.cut = p.record.size();
+        run.ends = p.ends.size();
+        run.prompt = p.prompt;
+        p.record.append(pending, ' ');
+        pending = 0;
+        run.at = p.record.size();
+        p.record.append(static_cast<size_t>(run.width) * r, ' ');
+        p.runs.push_back(run);
+        break;
+      }
+    }
+  }
+  p.ends.push_back(static_cast<uint32_t>(p.record.size()));
+  return true;
 }
 
 // Where the values stand: the next value, and the next word of it when it is a word array (a
@@ -262,10 +314,131 @@ bool fields(const Prepared::Step& s, Cursor& q, Writer& out) {
   return true;
 }
 
+// A run of fields as it is being filled, held apart from the run itself: the characters
+// stored (which could be any object as far as the compiler knows) then leave it in registers.
+struct Slots {
+  Prepared::Step::Kind kind;
+  size_t width;
+  int low, high;
+};
+
+// An integer right-aligned in the blank columns [at, at + width), or asterisks when it does
+// not fit.
+inline void numberAt(char* at, Word v, const Slots& r) {
+  if (v < r.low || v > r.high) {
+    std::memset(at, '*', r.width);
+    return;
+  }
+  char* d = at + r.width;
+  unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
+  while (x >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * x, 2);
+  } else {
+    *--d = static_cast<char>('0' + x);
+  }
+  if (v < 0) *--d = '-';
+}
+
+// Fields over words (or a number) in their blank columns.
+inline void wordsAt(char* at, const Word* w, size_t k, const Slots& r) {
+  const size_t wd = r.width;
+  switch (r.kind) {
+    case Prepared::Step::Int:
+      for (size_t j = 0; j < k; ++j) numberAt(at + j * wd, w[j], r);
+      break;
+    case Prepared::Step::Chr:
+      if (wd == 1) {
+        for (size_t j = 0; j < k; ++j) at[j] = static_cast<char>(lowByte(w[j]));
+      } else {
+        for (size_t j = 0; j < k; ++j) {
+          at[j * wd + wd - 2] = static_cast<char>(lowByte(w[j]));
+          at[j * wd + wd - 1] = static_cast<char>(highByte(w[j]));
+        }
+      }
+      break;
+    default:
+      for (size_t j = 0; j < k; ++j) at[j * wd + wd - 1] = w[j] != 0 ? 'T' : 'F';
+      break;
+  }
+}
+
+// A field over a string in its blank columns.
+inline void stringAt(char* at, std::string_view s, const Slots& r) {
+  const size_t wd = r.width;
+  switch (r.kind) {
+    case Prepared::Step::Int: std::memset(at, '*', wd); break;
+    case Prepared::Step::Chr: {
+      const size_t n = std::min(wd, s.size());
+      std::memcpy(at + (wd - n), s.data(), n);
+      break;
+    }
+    default: at[wd - 1] = 'F'; break;  // a string reads as false
+  }
+}
+
+// The records of a layout with fixed columns: all of them as prepared, each field's value put
+// in its columns; cut where the values run out.
+void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
+  b.bytes.assign(p.record);
+  b.ends.assign(p.ends.begin(), p.ends.end());
+  b.prompt = p.prompt;
+  char* const base = b.bytes.data();
+  const Val* const v = values.data();
+  const size_t nv = values.size();
+  size_t i = 0, w = 0;  // the next value, and the next word of it when it is a word array
+  for (const Prepared::Run& run : p.runs) {
+    const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
+    const size_t count = run.count;
+    char* at = base + run.at;
+    for (size_t j = 0; j < count;) {
+      if (i >= nv) {
+        const size_t cut = j == 0 ? run.cut : static_cast<size_t>(at - base);
+        b.bytes.resize(cut);
+        b.ends.resize(run.ends);
+        b.ends.push_back(static_cast<uint32_t>(cut));
+        b.prompt = run.prompt;
+        return;
+      }
+      const Val& x = v[i];
+      const Val::Kind kind = x.kind();
+      if (kind == Val::Num) {
+        const Word n = x.num();
+        wordsAt(at, &n, 1, r);
+        at += r.width;
+        ++j;
+        ++i;
+      } else if (kind == Val::Wds) {
+        const CWords words = x.words();
+        const size_t k = std::min(count - j, words.size() - w);
+        wordsAt(at, words.data() + w, k, r);
+        at += k * r.width;
+        j += k;
+        w += k;
+        if (w == words.size()) {
+          w = 0;
+          ++i;
+        }
+      } else {
+        stringAt(at, x.str(), r);
+        at += r.width;
+        ++j;
+        ++i;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const Prepared& Layout::prepared() const {
   if (!ready_) {
+    prepared_.columns = prepareColumns(items_, prepared_);
     prepareInto(items_, prepared_);
     ready_ = true;
   }
@@ -274,6 +447,7 @@ const Prepared& Layout::prepared() const {
 
 void build(const Layout& layout, std::span<const Val> values, Built& b) {
   const Prepared& p = layout.prepared();
+  if (p.columns) return buildColumns(p, values, b);
   b.ends.clear();
   b.prompt = false;
   Cursor q{values.data(), values.size()};

@@ -53,6 +53,25 @@ struct Prepared {
   std::vector<Step> steps;
   std::string text;  // the fixed text of all steps, and 16 spare blanks
   size_t bound = 0;  // the most characters the records of one write can hold
+
+  // When every field puts characters whatever its value (no integer or character field of
+  // width 0), each field has its own columns: the write's records as they are when all values
+  // are there, fixed text and skips in place and blank fields, and where each run of like
+  // fields goes in them, with what the write is when the values run out at its first field.
+  struct Run {
+    Step::Kind kind;
+    int width = 0;          // the columns of each field (a logical field's at least 1)
+    int low = 0, high = 0;  // the integers that fit an integer field
+    size_t count = 0, at = 0;
+    size_t cut = 0;      // where the last record ends when the values run out at the first field
+    size_t ends = 0;     // the records ended before the run
+    bool prompt = false; // whether the write is a prompt when the values run out here
+  };
+  bool columns = false;
+  std::string record;          // all the records, one after another
+  std::vector<uint32_t> ends;  // where each ends in `record`
+  bool prompt = false;
+  std::vector<Run> runs;
 };
 
 // A record layout: the items, and the prepared form, made the first time the layout is built
