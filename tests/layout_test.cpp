@@ -206,7 +206,7 @@ TEST(Build, AnyLayoutAsReadItemByItem) {
     std::vector<Val> values;
     for (int k = pick(8); k > 0; --k) {
       switch (pick(4)) {
-        case 0: values.emplace_back(CWords(words).subspan(static_cast<size_t>(pick(6)), static_cast<size_t>(pick(3)))); break;
+        case 0: values.emplace_back(CWords(words).subspan(static_cast<size_t>(pick(4)), static_cast<size_t>(pick(3)))); break;
         case 1: values.emplace_back(std::string_view(strings[pick(4)])); break;
         default: values.emplace_back(pick(4) == 0 ? static_cast<int>(rng()) : numbers[pick(static_cast<int>(std::size(numbers)))]); break;
       }
