@@ -1,6 +1,8 @@
 // Console records, carriage control, the two console states and line reads.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fixture.h"
 
 namespace cat {
@@ -34,6 +36,43 @@ TEST(ConsoleRecords, CarriageControlCharacters) {
   Fixture g("");
   g.io.writeFormatted(6, {lit("0A")}, {});
   EXPECT_EQ(g.shown(), "\r\nA");
+}
+
+// A write of several records hands them over in one piece, each shown as it would be alone:
+// an empty record is a blank one, and only the last can be a prompt.
+TEST(ConsoleRecords, RecordsOfOneWrite) {
+  Fixture f("");
+  f.io.writeFormatted(6, {lit(" A"), nl, lit("0B"), nl, nl, lit("+C"), nl, lit("1D"), lit(" ? "), noEnd}, {});
+  f.io.writeFormatted(6, {lit("0E")}, {});
+  EXPECT_EQ(f.shown(), "A\r\n\r\nB\r\n\rC\r\n\f\b \rD ? 0E");
+
+  std::mt19937 rng(3);
+  static const std::string kinds[] = {"", " A", "0B", "1C", "+D", "XE", "0", "+", std::string("\0F", 2)};
+  for (int n = 0; n < 300; ++n) {
+    std::istringstream in1, in2;
+    std::ostringstream out1, out2, err1, err2;
+    StreamConsole s1(in1, out1, err1), s2(in2, out2, err2);
+    Console whole(s1), single(s2);
+    for (int w = 0; w < 6; ++w) {
+      Built b;
+      for (unsigned k = 1 + rng() % 4; k > 0; --k) {
+        b.bytes += kinds[rng() % std::size(kinds)];
+        b.ends.push_back(static_cast<uint32_t>(b.bytes.size()));
+      }
+      b.prompt = rng() % 3 == 0;
+      whole.writeRecords(b);
+      for (size_t i = 0; i < b.size(); ++i) {
+        Built one;
+        one.bytes = b.record(i);
+        one.ends.push_back(static_cast<uint32_t>(one.bytes.size()));
+        one.prompt = b.prompt && i + 1 == b.size();
+        single.writeRecords(one);
+      }
+    }
+    whole.endLine();
+    single.endLine();
+    ASSERT_EQ(out1.str(), out2.str()) << n;
+  }
 }
 
 TEST(ConsoleRecords, PromptFollowedByRecordContinuesTheLine) {

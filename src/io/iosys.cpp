@@ -527,7 +527,7 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
     if (!c->formatted) return st::kFormMismatch;
   }
   if (c == nullptr || c->dev == Dev::Con) {
-    for (size_t i = 0; i < built.size(); ++i) con_.writeRecord(built.record(i), built.prompt && i + 1 == built.size());
+    con_.writeRecords(built);
     // Console output goes out in pieces; what it reports as done has reached the disk first.
     if (con_.io().pendingOut() >= kConsolePiece) {
       syncAll();

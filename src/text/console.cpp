@@ -1,38 +1,69 @@
 // Console records and line reads.
 #include "text/console.h"
 
+#include <cstring>
+
 namespace cat {
 
 Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
 
-void Console::writeRecord(std::string_view record, bool prompt) {
-  const std::string_view rec = record.empty() ? std::string_view(" ") : record;
-  ConsoleMarks& m = out();
-  if (m.promptPending) {
-    io_.writeOut(rec);
-  } else {
-    const char cc = rec[0];
-    std::string_view before;
-    if (m.linePending) {
-      switch (cc) {
-        case '0': before = "\r\n\r\n"; break;
-        case '1': before = "\r\n\f\b \r"; break;
-        case '+': before = "\r"; break;
-        default: before = "\r\n"; break;
-      }
-    } else {
-      switch (cc) {
-        case '0': before = "\r\n"; break;
-        case '1': before = "\r\n\f\b \r"; break;
-        case '+': before = "\r"; break;
-        default: break;
-      }
-    }
-    io_.writeOut(before);
-    io_.writeOut(rec.substr(1));
+namespace {
+
+// What goes before a record's text, by its carriage control and whether a line is pending; each
+// with room to spare, so that it is copied as one 8-byte piece.
+struct Lead {
+  char bytes[8];
+  size_t len;
+};
+constexpr Lead kNewLine[2] = {{"", 0}, {"\r\n", 2}};
+constexpr Lead kBlankLine[2] = {{"\r\n", 2}, {"\r\n\r\n", 4}};
+constexpr Lead kNewPage = {"\r\n\f\b \r", 6};
+constexpr Lead kOver = {"\r", 1};
+
+const Lead& leadFor(char cc, bool linePending) {
+  switch (cc) {
+    case '0': return kBlankLine[linePending];
+    case '1': return kNewPage;
+    case '+': return kOver;
+    default: return kNewLine[linePending];
   }
-  m.linePending = true;
-  m.promptPending = prompt;
+}
+
+}  // namespace
+
+void Console::writeRecords(const fmt::Built& built) {
+  const size_t n = built.size();
+  if (n == 0) return;
+  // The piece is made in place, in a buffer that only grows, and handed over as far as it was
+  // filled. A record adds at most 6 bytes to its own (its lead for its carriage control) and one
+  // more when it is empty (it shows one blank); the last lead copied takes 8 bytes.
+  const size_t most = built.bytes.size() + n * 7 + sizeof(Lead::bytes);
+  if (piece_.size() < most) piece_.resize(most);
+  char* const base = piece_.data();
+  char* o = base;
+  ConsoleMarks& m = out();
+  const char* bytes = built.bytes.data();
+  size_t from = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t to = built.ends[i];
+    const char* rec = to == from ? " " : bytes + from;
+    const size_t len = to == from ? 1 : to - from;
+    from = to;
+    if (m.promptPending) {
+      std::memcpy(o, rec, len);
+      o += len;
+    } else {
+      const Lead& l = leadFor(rec[0], m.linePending);
+      std::memcpy(o, l.bytes, sizeof l.bytes);
+      o += l.len;
+      std::memcpy(o, rec + 1, len - 1);
+      o += len - 1;
+    }
+    m.linePending = true;
+    m.promptPending = false;
+  }
+  m.promptPending = built.prompt;
+  io_.writeOut(std::string_view(base, static_cast<size_t>(o - base)));
 }
 
 Word Console::readLine(std::string& data) {

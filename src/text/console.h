@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "text/layout.h"
 #include "text/word.h"
 
 namespace cat {
@@ -21,8 +22,11 @@ class Console {
   // terminals; otherwise each side keeps its own.
   explicit Console(ConsoleIo& io);
 
-  // Writes one record by its first character (carriage control); prompt: no line end after it.
-  void writeRecord(std::string_view record, bool prompt);
+  // Writes the records of one formatted write, handed to the console in one piece. Each record
+  // shows by its first character (carriage control: '0' a blank line first, '1' a new page, '+'
+  // over the line, anything else a new line), its line end left pending for the next record or
+  // read; after a prompt (the write's last record, when it is one) no line end comes at all.
+  void writeRecords(const fmt::Built& built);
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
   // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), or 6407
   // for a line of more than 131 characters typed at a terminal.
@@ -42,6 +46,7 @@ class Console {
   ConsoleMarks& in() { return shared_ ? outMarks_ : inMarks_; }
   ConsoleIo& io_;
   bool shared_;
+  std::string piece_;  // room for the console bytes of one write, kept from one write to the next
   ConsoleMarks outMarks_;
   ConsoleMarks inMarks_;
 };

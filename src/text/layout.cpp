@@ -8,246 +8,493 @@ namespace cat::fmt {
 
 namespace {
 
-// The values as one run of field values: numbers, the words of word arrays, strings.
-class Values {
- public:
-  explicit Values(std::span<const Val> v) : v_(v) {}
-  bool more() {
-    while (i_ < v_.size() && v_[i_].kind == Val::Wds && w_ >= v_[i_].words.size()) {
-      ++i_;
-      w_ = 0;
-    }
-    return i_ < v_.size();
-  }
-  // The words of a word array still to come at this place (none when the next value is no
-  // word array), for a run of character fields.
-  CWords wordsHere() {
-    if (!more() || v_[i_].kind != Val::Wds) return {};
-    return v_[i_].words.subspan(w_);
-  }
-  void skipWords(size_t n) { w_ += n; }
-  // The next value; a string's text in str.
-  bool next(Word& w, std::string_view& str) {
-    const Val& v = v_[i_];
-    if (v.kind == Val::Wds) {
-      w = v.words[w_++];
-      return false;
-    }
-    ++i_;
-    w = v.num;
-    str = v.str;
-    return v.kind == Val::Str;
-  }
+// Room past a write's bound, so that a run of up to 16 blanks is one store.
+constexpr size_t kSlack = 16;
+constexpr char kBlanks[kSlack + 1] = "                ";
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
- private:
-  std::span<const Val> v_;
-  size_t i_ = 0, w_ = 0;
+void intLimits(int w, int& low, int& high);
+
+void prepareInto(const std::vector<Item>& items, Prepared& p) {
+  using Step = Prepared::Step;
+  p.steps.clear();
+  p.text.clear();
+  p.bound = 0;
+  bool joining = false;  // the last step is fixed text that the next literal or skip joins
+  for (const Item& it : items) {
+    const size_t r = static_cast<size_t>(std::max(1, it.repeat));
+    const int w = std::max(0, it.width);
+    const size_t wd = static_cast<size_t>(w);
+    if (it.kind == Item::Lit || it.kind == Item::Skip) {
+      if (!joining) {
+        Step s{Step::Fixed};
+        s.at = p.text.size();
+        p.steps.push_back(s);
+        joining = true;
+      }
+      Step& s = p.steps.back();
+      if (it.kind == Item::Skip) {
+        s.after += wd * r;
+        p.bound += wd * r;
+        continue;
+      }
+      for (size_t k = 0; k < r; ++k) {
+        if (!s.hasText) {
+          s.before = s.after;
+          s.hasText = true;
+        } else {
+          p.text.append(s.after, ' ');
+        }
+        s.after = 0;
+        p.text += it.text;
+      }
+      s.len = p.text.size() - s.at;
+      p.bound += it.text.size() * r;
+      continue;
+    }
+    joining = false;
+    Step::Kind kind = Step::NoEnd;
+    switch (it.kind) {
+      case Item::Int: kind = Step::Int; break;
+      case Item::Chr: kind = Step::Chr; break;
+      case Item::Log: kind = Step::Log; break;
+      case Item::Break: kind = Step::Break; break;
+      default: break;
+    }
+    if (kind == Step::Int || kind == Step::Chr) p.bound += wd * r;
+    if (kind == Step::Log) p.bound += std::max<size_t>(wd, 1) * r;
+    // Like fields of one width in a row, and breaks in a row, are one step.
+    if (kind != Step::NoEnd && !p.steps.empty() && p.steps.back().kind == kind && p.steps.back().width == w) {
+      p.steps.back().count += r;
+      continue;
+    }
+    Step s{kind};
+    s.width = w;
+    s.count = r;
+    if (kind == Step::Int) intLimits(w, s.low, s.high);
+    p.steps.push_back(s);
+  }
+  p.text.append(kSlack, ' ');  // so that a short text is copied as one 16-byte piece
+}
+
+// 16-bit values: anything fits 6 columns; fewer hold one digit less for a minus.
+void intLimits(int w, int& low, int& high) {
+  static constexpr int kHigh[] = {-1, 9, 99, 999, 9999, 32767};
+  static constexpr int kLow[] = {1, 0, -9, -99, -999, -9999};
+  low = w >= 6 ? -32768 : kLow[w];
+  high = w >= 6 ? 32767 : kHigh[w];
+}
+
+// The fixed columns of a layout whose every field puts as many characters as its width,
+// whatever the value: false (and nothing made) for any other layout.
+bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
+  using Step = Prepared::Step;
+  p.record.clear();
+  p.ends.clear();
+  p.runs.clear();
+  p.prompt = false;
+  size_t pending = 0;  // skipped columns not yet followed by characters
+  for (const Item& it : items) {
+    const size_t r = static_cast<size_t>(std::max(1, it.repeat));
+    const int w = std::max(0, it.width);
+    switch (it.kind) {
+      case Item::Lit:
+        for (size_t k = 0; k < r; ++k) {
+          p.record.append(pending, ' ');
+          pending = 0;
+          p.record += it.text;
+        }
+        break;
+      case Item::Skip: pending += static_cast<size_t>(w) * r; break;
+      case Item::Break:
+        for (size_t k = 0; k < r; ++k) p.ends.push_back(static_cast<uint32_t>(p.record.size()));
+        pending = 0;
+        break;
+      case Item::NoEnd: p.prompt = true; break;
+      default: {
+        if (w == 0 && it.kind != Item::Log) return false;
+        Prepared::Run run{it.kind == Item::Int ? Step::Int : it.kind == Item::Chr ? Step::Chr : Step::Log};
+        run.width = std::max(w, 1);
+        if (run.kind == Step::Int) intLimits(w, run.low, run.high);
+        run.count = r;
+        run.cut = p.record.size();
+        run.ends = p.ends.size();
+        run.prompt = p.prompt;
+        p.record.append(pending, ' ');
+        pending = 0;
+        run.at = p.record.size();
+        p.record.append(static_cast<size_t>(run.width) * r, ' ');
+        p.runs.push_back(run);
+        break;
+      }
+    }
+  }
+  p.ends.push_back(static_cast<uint32_t>(p.record.size()));
+  return true;
+}
+
+// Where the values stand: the next value, and the next word of it when it is a word array (a
+// word array that is used up is passed over at once, so that w is 0 at any other value).
+struct Cursor {
+  const Val* v;
+  size_t n, i = 0, w = 0;
 };
 
 // The records of one write, built in the write's buffer, which is made as long as the layout
-// can fill (every field at its full width) before the first character is put, and cut to what
-// was put at the end. Skipped columns become blanks only where characters follow them.
-class Record {
+// can fill (every field at its full width, and some room to spare) before the first character
+// is put, and cut to what was put at the end. Skipped columns become blanks only where
+// characters follow them.
+class Writer {
  public:
-  Record(std::string& out, size_t bound) : out_(out) {
-    out_.resize(bound);
-    base_ = out_.data();
+  Writer(Built& b, size_t bound) : b_(b) {
+    b_.bytes.resize(bound + kSlack);
+    base_ = b_.bytes.data();
     p_ = base_;
   }
-  void text(std::string_view s) {
-    pending();
-    std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
+  void fixed(const Prepared::Step& s, const char* text) {
+    if (!s.hasText) {
+      pending_ += s.after;
+      return;
+    }
+    pending_ += s.before;
+    flush();
+    if (s.len <= kSlack) {
+      std::memcpy(p_, text + s.at, kSlack);  // the text is followed by as many spare blanks
+    } else {
+      std::memcpy(p_, text + s.at, s.len);
+    }
+    p_ += s.len;
+    pending_ = s.after;
   }
-  void put(char c) {
-    pending();
-    *p_++ = c;
-  }
-  void blanks(size_t n) {
-    pending();
-    fillBlanks(n);
-  }
-  // An integer right-aligned in w columns; false when it does not fit.
-  bool number(Word v, int w) {
-    char buf[8];
-    char* d = buf + 8;
-    int x = v < 0 ? -static_cast<int>(v) : v;
-    do {
-      *--d = static_cast<char>('0' + x % 10);
-      x /= 10;
-    } while (x > 0);
+  // An integer right-aligned in the field's columns, or asterisks when it does not fit.
+  void number(Word v, const Prepared::Step& s) {
+    if (v < s.low || v > s.high) {
+      stars(s.width);
+      return;
+    }
+    flush();
+    fill(static_cast<size_t>(s.width));
+    char* d = p_;
+    unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
+    while (x >= 100) {
+      d -= 2;
+      std::memcpy(d, kPairs + 2 * (x % 100), 2);
+      x /= 100;
+    }
+    if (x >= 10) {
+      d -= 2;
+      std::memcpy(d, kPairs + 2 * x, 2);
+    } else {
+      *--d = static_cast<char>('0' + x);
+    }
     if (v < 0) *--d = '-';
-    const size_t n = static_cast<size_t>(buf + 8 - d);
-    const size_t width = static_cast<size_t>(w > 0 ? w : 0);
-    if (n > width) return false;
-    pending();
-    fillBlanks(width - n);
-    for (size_t i = 0; i < n; ++i) *p_++ = d[i];
-    return true;
   }
-  void skip(int n) { skipped_ += static_cast<size_t>(n > 0 ? n : 0); }
-  // Character fields of width 1 or 2 taking the words in turn.
-  void words(CWords w, int width) {
-    pending();
-    for (Word x : w) {
-      *p_++ = static_cast<char>(lowByte(x));
-      if (width == 2) *p_++ = static_cast<char>(highByte(x));
+  void stars(int w) {
+    if (w <= 0) return;
+    flush();
+    std::memset(p_, '*', static_cast<size_t>(w));
+    p_ += w;
+  }
+  // Character fields over words, a field for each word: the low byte, then the high byte
+  // from width 2, right-aligned in wider fields.
+  void words(const Word* w, size_t k, int width) {
+    if (width <= 0) return;
+    flush();
+    if (width == 1) {
+      for (size_t j = 0; j < k; ++j) *p_++ = static_cast<char>(lowByte(w[j]));
+      return;
+    }
+    if (width == 2) {
+      for (size_t j = 0; j < k; ++j) {
+        p_[0] = static_cast<char>(lowByte(w[j]));
+        p_[1] = static_cast<char>(highByte(w[j]));
+        p_ += 2;
+      }
+      return;
+    }
+    for (size_t j = 0; j < k; ++j) {
+      fill(static_cast<size_t>(width - 2));
+      p_[0] = static_cast<char>(lowByte(w[j]));
+      p_[1] = static_cast<char>(highByte(w[j]));
+      p_ += 2;
     }
   }
-  // Ends the record; the next one starts where it ends.
-  void end(std::vector<uint32_t>& ends) {
-    ends.push_back(static_cast<uint32_t>(p_ - base_));
-    skipped_ = 0;
+  // A character field over a string: right-aligned in the field, or cut to its width.
+  void string(std::string_view s, int width) {
+    const size_t wd = static_cast<size_t>(width);
+    flush();
+    if (wd >= s.size()) fill(wd - s.size());
+    const size_t n = std::min(wd, s.size());
+    std::memcpy(p_, s.data(), n);
+    p_ += n;
   }
-  void finish() { out_.resize(static_cast<size_t>(p_ - base_)); }
+  void logical(bool t, int width) {
+    flush();
+    fill(static_cast<size_t>(std::max(width, 1) - 1));
+    *p_++ = t ? 'T' : 'F';
+  }
+  void end() {
+    b_.ends.push_back(static_cast<uint32_t>(p_ - base_));
+    pending_ = 0;
+  }
+  void finish() { b_.bytes.resize(static_cast<size_t>(p_ - base_)); }
 
  private:
-  void fillBlanks(size_t n) {
-    if (n > 16) {
-      std::memset(p_, ' ', n);
-      p_ += n;
+  void fill(size_t n) {
+    if (n <= kSlack) {
+      std::memcpy(p_, kBlanks, kSlack);
     } else {
-      while (n-- > 0) *p_++ = ' ';
+      std::memset(p_, ' ', n);
     }
+    p_ += n;
   }
-  void pending() {
-    if (skipped_ == 0) return;
-    fillBlanks(skipped_);
-    skipped_ = 0;
+  void flush() {
+    if (pending_ == 0) return;
+    fill(pending_);
+    pending_ = 0;
   }
-  std::string& out_;
+  Built& b_;
   char* base_ = nullptr;
   char* p_ = nullptr;
-  size_t skipped_ = 0;
+  size_t pending_ = 0;
 };
 
-// The most characters a layout can put: each field at its width, each skip as blanks.
-size_t boundOf(const Layout& layout) {
-  size_t n = 0;
-  for (const Item& it : layout) {
-    const size_t r = static_cast<size_t>(std::max(1, it.repeat));
-    const size_t w = static_cast<size_t>(std::max(0, it.width));
-    switch (it.kind) {
-      case Item::Lit: n += it.text.size() * r; break;
-      case Item::Skip: case Item::Int: case Item::Chr: n += w * r; break;
-      case Item::Log: n += std::max<size_t>(w, 1) * r; break;
-      default: break;
-    }
-  }
-  return n;
-}
-
-void stars(Record& rec, int w) {
-  static const std::string_view kStars = "********************************";
-  for (size_t n = static_cast<size_t>(std::max(w, 0)); n > 0;) {
-    const size_t k = std::min(n, kStars.size());
-    rec.text(kStars.substr(0, k));
-    n -= k;
+// One field of a kind over a word (a word array's word, or a number).
+template <Prepared::Step::Kind K>
+void wordField(Writer& out, const Prepared::Step& s, const Word* w, size_t k) {
+  if constexpr (K == Prepared::Step::Int) {
+    for (size_t j = 0; j < k; ++j) out.number(w[j], s);
+  } else if constexpr (K == Prepared::Step::Chr) {
+    out.words(w, k, s.width);
+  } else {
+    for (size_t j = 0; j < k; ++j) out.logical(w[j] != 0, s.width);
   }
 }
 
-void intField(Record& rec, Word v, int w) {
-  if (!rec.number(v, w)) stars(rec, w);
+// A run of fields of one kind; false when the values ran out before its end.
+template <Prepared::Step::Kind K>
+bool fields(const Prepared::Step& s, Cursor& q, Writer& out) {
+  for (size_t n = s.count; n > 0;) {
+    if (q.i >= q.n) return false;
+    const Val& v = q.v[q.i];
+    switch (v.kind()) {
+      case Val::Num: {
+        const Word x = v.num();
+        wordField<K>(out, s, &x, 1);
+        break;
+      }
+      case Val::Str:
+        if constexpr (K == Prepared::Step::Int) {
+          out.stars(s.width);
+        } else if constexpr (K == Prepared::Step::Chr) {
+          out.string(v.str(), s.width);
+        } else {
+          out.logical(false, s.width);  // a string reads as false
+        }
+        break;
+      case Val::Wds: {
+        // All that the word array still holds, at once.
+        const CWords words = v.words();
+        const size_t k = std::min(n, words.size() - q.w);
+        if (k > 0) wordField<K>(out, s, words.data() + q.w, k);
+        q.w += k;
+        n -= k;
+        if (q.w < words.size()) continue;
+        q.w = 0;
+        ++q.i;
+        continue;
+      }
+    }
+    ++q.i;
+    --n;
+  }
+  return true;
 }
 
-void chrField(Record& rec, bool isString, Word w, std::string_view s, int width) {
-  const size_t wd = static_cast<size_t>(width > 0 ? width : 0);
-  if (isString) {
-    if (wd >= s.size()) {
-      rec.blanks(wd - s.size());
-      rec.text(s);
-    } else {
-      rec.text(s.substr(0, wd));
-    }
+// A run of fields as it is being filled, held apart from the run itself: the characters
+// stored (which could be any object as far as the compiler knows) then leave it in registers.
+struct Slots {
+  Prepared::Step::Kind kind;
+  size_t width;
+  int low, high;
+};
+
+// An integer right-aligned in the blank columns [at, at + width), or asterisks when it does
+// not fit.
+inline void numberAt(char* at, Word v, const Slots& r) {
+  if (v < r.low || v > r.high) {
+    std::memset(at, '*', r.width);
     return;
   }
-  if (wd == 0) return;
-  if (wd > 2) rec.blanks(wd - 2);
-  rec.put(static_cast<char>(lowByte(w)));
-  if (wd >= 2) rec.put(static_cast<char>(highByte(w)));
+  char* d = at + r.width;
+  unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
+  while (x >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * x, 2);
+  } else {
+    *--d = static_cast<char>('0' + x);
+  }
+  if (v < 0) *--d = '-';
 }
 
-bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Item::Log; }
+// Fields over words (or a number) in their blank columns.
+inline void wordsAt(char* at, const Word* w, size_t k, const Slots& r) {
+  const size_t wd = r.width;
+  switch (r.kind) {
+    case Prepared::Step::Int:
+      for (size_t j = 0; j < k; ++j) numberAt(at + j * wd, w[j], r);
+      break;
+    case Prepared::Step::Chr:
+      if (wd == 1) {
+        for (size_t j = 0; j < k; ++j) at[j] = static_cast<char>(lowByte(w[j]));
+      } else {
+        for (size_t j = 0; j < k; ++j) {
+          at[j * wd + wd - 2] = static_cast<char>(lowByte(w[j]));
+          at[j * wd + wd - 1] = static_cast<char>(highByte(w[j]));
+        }
+      }
+      break;
+    default:
+      for (size_t j = 0; j < k; ++j) at[j * wd + wd - 1] = w[j] != 0 ? 'T' : 'F';
+      break;
+  }
+}
+
+// A field over a string in its blank columns.
+inline void stringAt(char* at, std::string_view s, const Slots& r) {
+  const size_t wd = r.width;
+  switch (r.kind) {
+    case Prepared::Step::Int: std::memset(at, '*', wd); break;
+    case Prepared::Step::Chr: {
+      const size_t n = std::min(wd, s.size());
+      std::memcpy(at + (wd - n), s.data(), n);
+      break;
+    }
+    default: at[wd - 1] = 'F'; break;  // a string reads as false
+  }
+}
+
+// The records of a layout with fixed columns: all of them as prepared, each field's value put
+// in its columns; cut where the values run out.
+void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
+  b.bytes.assign(p.record);
+  b.ends.assign(p.ends.begin(), p.ends.end());
+  b.prompt = p.prompt;
+  char* const base = b.bytes.data();
+  const Val* const v = values.data();
+  const size_t nv = values.size();
+  size_t i = 0, w = 0;  // the next value, and the next word of it when it is a word array
+  for (const Prepared::Run& run : p.runs) {
+    const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
+    const size_t count = run.count;
+    char* at = base + run.at;
+    for (size_t j = 0; j < count;) {
+      if (i >= nv) {
+        const size_t cut = j == 0 ? run.cut : static_cast<size_t>(at - base);
+        b.bytes.resize(cut);
+        b.ends.resize(run.ends);
+        b.ends.push_back(static_cast<uint32_t>(cut));
+        b.prompt = run.prompt;
+        return;
+      }
+      const Val& x = v[i];
+      const Val::Kind kind = x.kind();
+      if (kind == Val::Num) {
+        const Word n = x.num();
+        wordsAt(at, &n, 1, r);
+        at += r.width;
+        ++j;
+        ++i;
+      } else if (kind == Val::Wds) {
+        const CWords words = x.words();
+        const size_t k = std::min(count - j, words.size() - w);
+        wordsAt(at, words.data() + w, k, r);
+        at += k * r.width;
+        j += k;
+        w += k;
+        if (w == words.size()) {
+          w = 0;
+          ++i;
+        }
+      } else {
+        stringAt(at, x.str(), r);
+        at += r.width;
+        ++j;
+        ++i;
+      }
+    }
+  }
+}
 
 }  // namespace
 
+const Prepared& Layout::prepared() const {
+  if (!ready_) {
+    prepared_.columns = prepareColumns(items_, prepared_);
+    prepareInto(items_, prepared_);
+    ready_ = true;
+  }
+  return prepared_;
+}
+
 void build(const Layout& layout, std::span<const Val> values, Built& b) {
-  b.bytes.clear();
+  const Prepared& p = layout.prepared();
+  if (p.columns) return buildColumns(p, values, b);
   b.ends.clear();
   b.prompt = false;
-  Values q(values);
-  Record rec(b.bytes, boundOf(layout));
-  bool stopped = false;
-  for (const Item& it : layout) {
-    if (stopped) break;
-    int r = 0;
-    if (it.kind == Item::Chr && (it.width == 1 || it.width == 2)) {
-      // A run of character fields over a word array: all that the array still holds at once.
-      const CWords w = q.wordsHere();
-      const size_t n = std::min(w.size(), static_cast<size_t>(std::max(1, it.repeat)));
-      if (n > 0) {
-        rec.words(w.first(n), it.width);
-        q.skipWords(n);
-        r = static_cast<int>(n);
-      }
-    }
-    for (; r < std::max(1, it.repeat) && !stopped; ++r) {
-      if (isField(it.kind) && !q.more()) {
-        stopped = true;
-        break;
-      }
-      switch (it.kind) {
-        case Item::Lit: rec.text(it.text); break;
-        case Item::Skip: rec.skip(it.width); break;
-        case Item::Int: {
-          Word w = 0;
-          std::string_view s;
-          if (q.next(w, s)) {
-            stars(rec, it.width);
-          } else {
-            intField(rec, w, it.width);
-          }
-          break;
-        }
-        case Item::Chr: {
-          Word w = 0;
-          std::string_view s;
-          const bool isString = q.next(w, s);
-          chrField(rec, isString, w, s, it.width);
-          break;
-        }
-        case Item::Log: {
-          Word w = 0;
-          std::string_view s;
-          q.next(w, s);
-          rec.blanks(static_cast<size_t>(std::max(it.width, 1)) - 1);
-          rec.text(w != 0 ? "T" : "F");
-          break;
-        }
-        case Item::Break: rec.end(b.ends); break;
-        case Item::NoEnd: b.prompt = true; break;
-      }
+  Cursor q{values.data(), values.size()};
+  Writer out(b, p.bound);
+  const char* text = p.text.data();
+  for (const Prepared::Step& s : p.steps) {
+    if (s.kind == Prepared::Step::Fixed) {
+      out.fixed(s, text);
+    } else if (s.kind == Prepared::Step::Break) {
+      for (size_t r = 0; r < s.count; ++r) out.end();
+    } else if (s.kind == Prepared::Step::NoEnd) {
+      b.prompt = true;
+    } else if (s.kind == Prepared::Step::Int) {
+      if (!fields<Prepared::Step::Int>(s, q, out)) break;
+    } else if (s.kind == Prepared::Step::Chr) {
+      if (!fields<Prepared::Step::Chr>(s, q, out)) break;
+    } else if (!fields<Prepared::Step::Log>(s, q, out)) {
+      break;
     }
   }
-  rec.end(b.ends);
-  rec.finish();
+  out.end();
+  out.finish();
 }
 
 namespace {
 
-class Cursor {
+bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Item::Log; }
+
+class Input {
  public:
-  explicit Cursor(std::string_view d) : d_(d) {}
+  explicit Input(std::string_view d) : d_(d) {}
   bool done() const { return i_ >= d_.size(); }
   int peek() const { return done() ? -1 : static_cast<uint8_t>(d_[i_]); }
   int next() { return done() ? -1 : static_cast<uint8_t>(d_[i_++]); }
+  // Up to n characters at once (fewer at the end of the data).
+  std::string_view take(size_t n) {
+    const std::string_view t = d_.substr(i_, n);
+    i_ += t.size();
+    return t;
+  }
 
  private:
   std::string_view d_;
   size_t i_ = 0;
 };
 
-Word readInt(Cursor& c, int w, Word& dest) {
+Word readInt(Input& c, int w, Word& dest) {
   int32_t value = 0;
   bool neg = false, sign = false, digits = false;
   for (int n = 0; n < w && !c.done(); ++n) {
@@ -270,7 +517,7 @@ Word readInt(Cursor& c, int w, Word& dest) {
   return 0;
 }
 
-Word readLog(Cursor& c, int w, Word& dest) {
+Word readLog(Input& c, int w, Word& dest) {
   std::string chars;
   for (int n = 0; n < w && !c.done(); ++n) {
     const int ch = c.next();
@@ -293,7 +540,7 @@ Word readLog(Cursor& c, int w, Word& dest) {
   return 0;
 }
 
-void readChr(Cursor& c, int w, Word& dest) {
+void readChr(Input& c, int w, Word& dest) {
   auto take = [&c]() -> uint8_t { return c.done() ? uint8_t{' '} : static_cast<uint8_t>(c.next()); };
   if (w <= 1) {
     const uint8_t lo = take();
@@ -309,14 +556,17 @@ void readChr(Cursor& c, int w, Word& dest) {
 }  // namespace
 
 Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>& dests) {
-  Cursor c(data);
+  Input c(data);
   size_t d = 0;
   for (const Item& it : layout) {
     if (it.kind == Item::Chr && it.width <= 1) {  // one character a field, as a typed line is read
-      for (int r = 0; r < std::max(1, it.repeat); ++r) {
-        if (d >= dests.size()) return 0;
-        *dests[d++] = makeWord(c.done() ? uint8_t{' '} : static_cast<uint8_t>(c.next()), ' ');
-      }
+      const size_t r = static_cast<size_t>(std::max(1, it.repeat));
+      const size_t k = std::min(r, dests.size() - d);
+      const std::string_view got = c.take(k);
+      for (size_t j = 0; j < got.size(); ++j) *dests[d + j] = makeWord(static_cast<uint8_t>(got[j]), ' ');
+      for (size_t j = got.size(); j < k; ++j) *dests[d + j] = makeWord(' ', ' ');
+      d += k;
+      if (k < r) return 0;
       continue;
     }
     for (int r = 0; r < std::max(1, it.repeat); ++r) {

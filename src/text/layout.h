@@ -35,19 +35,93 @@ inline Item L(int w) { return Item{Item::Log, w, {}}; }
 inline const Item nl{Item::Break, 0, {}};     // record break
 inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line end
 
-using Layout = std::vector<Item>;
+// A layout's items as a write runs them, made once from the items: literal text and skipped
+// columns between fields joined into one piece of fixed text each (its blanks written out where
+// later text follows them), runs of like fields as one step, and the most characters a record
+// of the layout can hold.
+struct Prepared {
+  struct Step {
+    enum Kind : uint8_t { Fixed, Int, Chr, Log, Break, NoEnd } kind;
+    int width = 0;     // a field's width, at least 0
+    int low = 0, high = 0;  // the integers that fit an integer field's width
+    size_t count = 0;  // fields in the run; record ends for a break
+    // Fixed text: `before` skipped columns, then text[at, at + len) when `hasText`, then
+    // `after` skipped columns (blank only where characters follow them).
+    size_t before = 0, at = 0, len = 0, after = 0;
+    bool hasText = false;
+  };
+  std::vector<Step> steps;
+  std::string text;  // the fixed text of all steps, and 16 spare blanks
+  size_t bound = 0;  // the most characters the records of one write can hold
+
+  // When every field puts characters whatever its value (no integer or character field of
+  // width 0), each field has its own columns: the write's records as they are when all values
+  // are there, fixed text and skips in place and blank fields, and where each run of like
+  // fields goes in them, with what the write is when the values run out at its first field.
+  struct Run {
+    Step::Kind kind;
+    int width = 0;          // the columns of each field (a logical field's at least 1)
+    int low = 0, high = 0;  // the integers that fit an integer field
+    size_t count = 0, at = 0;
+    size_t cut = 0;      // where the last record ends when the values run out at the first field
+    size_t ends = 0;     // the records ended before the run
+    bool prompt = false; // whether the write is a prompt when the values run out here
+  };
+  bool columns = false;
+  std::string record;          // all the records, one after another
+  std::vector<uint32_t> ends;  // where each ends in `record`
+  bool prompt = false;
+  std::vector<Run> runs;
+};
+
+// A record layout: the items, and the prepared form, made the first time the layout is built
+// and kept with it (a layout that is changed is prepared again).
+class Layout {
+ public:
+  Layout() = default;
+  Layout(std::initializer_list<Item> items) : items_(items) {}  // NOLINT: layouts read as item lists
+  using const_iterator = std::vector<Item>::const_iterator;
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Item& operator[](size_t i) const { return items_[i]; }
+  void push_back(const Item& it) {
+    items_.push_back(it);
+    prepared_.steps.clear();
+    ready_ = false;
+  }
+  const Prepared& prepared() const;
+
+ private:
+  std::vector<Item> items_;
+  mutable Prepared prepared_;  // a cache: made from items_ on first use
+  mutable bool ready_ = false;
+};
 
 // One value: a 16-bit integer, an array of words (one character field each), or a string. A
-// value refers to the words or text it was made from, which live through the write.
-struct Val {
-  enum Kind { Num, Wds, Str } kind;
-  Word num = 0;
-  CWords words{};
-  std::string_view str;
-  Val(int v) : kind(Num), num(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
-  Val(CWords w) : kind(Wds), words(w) {}     // NOLINT
-  Val(std::string_view s) : kind(Str), str(s) {}  // NOLINT
-  Val(const char* s) : kind(Str), str(s) {}       // NOLINT
+// value refers to the words or text it was made from, which live through the write. Kept small
+// (16 bytes): a write's values are made afresh for every write; a record's word arrays and
+// texts are short.
+class Val {
+ public:
+  enum Kind : uint8_t { Num, Wds, Str };
+  Val(int v) : kind_(Num), num_(wrap16(v)) {}  // NOLINT: values read like the layout's arguments
+  Val(CWords w) : kind_(Wds), len_(static_cast<uint32_t>(w.size())), at_(w.data()) {}  // NOLINT
+  Val(std::string_view s) : kind_(Str), len_(static_cast<uint32_t>(s.size())), at_(s.data()) {}  // NOLINT
+  Val(const char* s) : Val(std::string_view(s)) {}  // NOLINT
+  Kind kind() const { return kind_; }
+  Word num() const { return num_; }  // 0 for a word array or a string
+  CWords words() const { return kind_ == Wds ? CWords(static_cast<const Word*>(at_), len_) : CWords(); }
+  std::string_view str() const {
+    return kind_ == Str ? std::string_view(static_cast<const char*>(at_), len_) : std::string_view();
+  }
+
+ private:
+  Kind kind_;
+  Word num_ = 0;
+  uint32_t len_ = 0;
+  const void* at_ = nullptr;
 };
 
 // The records of one formatted write, one after another in one buffer that is kept from one
