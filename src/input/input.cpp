@@ -12,9 +12,13 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
   static const Layout kPrompt{nl, lit(" ? "), noEnd};
   if (env.conIn <= 6) env.io.writeFormatted(env.conOut, kPrompt, {});
   const int n = std::clamp<int>(length, 0, 132);
+  // The destinations: words 1 to n of the line (kept while the same line is read again).
   std::vector<Word*>& dests = env.dests;
-  dests.clear();
-  for (int i = 0; i < n && static_cast<size_t>(i) < line.size(); ++i) dests.push_back(&line[static_cast<size_t>(i)]);
+  const size_t count = std::min(static_cast<size_t>(n), line.size());
+  if (dests.size() != count || (count > 0 && dests[0] != line.data())) {
+    dests.clear();
+    for (size_t i = 0; i < count; ++i) dests.push_back(&line[i]);
+  }
   static const Layout kLine80{A(1).times(80)};
   const Word status = env.io.readFormatted(env.conIn, n == 80 ? kLine80 : Layout{A(1).times(n)}, dests);
   env.lastStatus = status;
@@ -24,7 +28,6 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
     env.io.writeFormatted(env.conOut, {lit(" *READIN*  END OF INPUT FILE ENCOUNTERED")}, {});
     return;
   }
-  const size_t count = dests.size();
   Word* text = line.data();  // the destinations are words 1 to count of the line
   for (size_t i = 0; i < count; ++i) {
     Word c = static_cast<Word>(lowByte(text[i]));
