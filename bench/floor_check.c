@@ -246,6 +246,24 @@ int main(int argc, char** argv) {
     EMITS(" reads as a map file but the catalog does not list it\n");
     ++findings;
   }
+  /* The summary: the entries examined (the catalog's, without the residue) and the findings. */
+  int examined = 0;
+  for (int e = 2; e <= held; ++e) examined += !residue[e];
+  EMITS("checked ");
+  emit(file, strlen(file));
+  EMITS(": ");
+  dec(examined);
+  if (examined == 1) {
+    EMITS(" map, ");
+  } else {
+    EMITS(" maps, ");
+  }
+  dec(findings);
+  if (findings == 1) {
+    EMITS(" finding\n");
+  } else {
+    EMITS(" findings\n");
+  }
   finish();
   return findings == 0 ? 0 : 1;
 }
