@@ -1,6 +1,7 @@
 // Little-endian encoding of 16-bit words, done byte by byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,13 +21,24 @@ inline std::vector<uint8_t> encodeWords(CWords w) {
   for (size_t i = 0; i < w.size(); ++i) putWord(&b[2 * i], w[i]);
   return b;
 }
-// Into a buffer of twice the words' size.
+// Into a buffer of twice the words' size. (The count is worked out first, so that the loop is a
+// plain one that the compiler can widen.)
 inline void encodeWordsInto(CWords w, std::span<uint8_t> b) {
-  for (size_t i = 0; i < w.size() && 2 * i + 1 < b.size(); ++i) putWord(&b[2 * i], w[i]);
+  const size_t n = std::min(w.size(), b.size() / 2);
+  uint8_t* p = b.data();
+  const Word* q = w.data();
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t u = static_cast<uint16_t>(q[i]);
+    p[2 * i] = static_cast<uint8_t>(u & 0xFF);
+    p[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+  }
 }
 // Words from bytes; a word whose bytes lie past the end of the data is left as it was.
 inline void decodeWords(std::span<const uint8_t> b, Words w) {
-  for (size_t i = 0; i < w.size() && 2 * i + 1 < b.size(); ++i) w[i] = getWord(&b[2 * i]);
+  const size_t n = std::min(w.size(), b.size() / 2);
+  const uint8_t* p = b.data();
+  Word* q = w.data();
+  for (size_t i = 0; i < n; ++i) q[i] = static_cast<Word>(static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
 }
 
 }  // namespace cat
