@@ -2,6 +2,7 @@
 #include "catalog_edit.h"
 
 #include "catalog_damage.h"
+#include "guarded_host.h"
 
 #include <algorithm>
 #include <array>
@@ -62,12 +63,10 @@ class MemoryFile final : public HostFile {
 
 // The host of a dry run: the project file is a copy in memory, nothing is removed; map files
 // and the session lock are the real ones.
-class CopyHost final : public Host {
+class CopyHost final : public GuardedHost {
  public:
   CopyHost(Host& inner, std::string path, std::vector<uint8_t> bytes)
-      : inner_(inner), path_(std::move(path)), bytes_(std::make_shared<std::vector<uint8_t>>(std::move(bytes))) {}
-  std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
-  bool isFile(const std::string& path) override { return inner_.isFile(path); }
+      : GuardedHost(inner), path_(std::move(path)), bytes_(std::make_shared<std::vector<uint8_t>>(std::move(bytes))) {}
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override {
     if (path == path_) {
@@ -80,15 +79,8 @@ class CopyHost final : public Host {
     }
     return inner_.open(path, mode, create, exclusive, err);
   }
-  HostErr remove(const std::string&) override { return HostErr::Access; }
-  bool syncFolder(const std::string&) override { return true; }
-  std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override { return inner_.lock(path, err); }
-  ConsoleIo& console() override { return inner_.console(); }
-  const std::vector<std::string>& args() const override { return inner_.args(); }
-  uint32_t uniqueSeed() const override { return inner_.uniqueSeed(); }
 
  private:
-  Host& inner_;
   std::string path_;
   std::shared_ptr<std::vector<uint8_t>> bytes_;
 };

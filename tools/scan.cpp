@@ -13,6 +13,7 @@
 
 #include "catalog_report.h"
 #include "files/opnfil.h"
+#include "guarded_host.h"
 #include "io/coding.h"
 #include "platform/consoles.h"
 #include "platform/dosname.h"
@@ -26,23 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // The host of a scan: every file opened for reading only, nothing created or removed.
-class ReadOnlyHost final : public Host {
+class ReadOnlyHost final : public GuardedHost {
  public:
-  explicit ReadOnlyHost(Host& inner) : inner_(inner) {}
-  std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
-  bool isFile(const std::string& path) override { return inner_.isFile(path); }
+  explicit ReadOnlyHost(Host& inner) : GuardedHost(inner) {}
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode, bool, bool, HostErr& err) override {
     return inner_.open(path, OpenMode::ReadOnly, false, false, err);
   }
-  HostErr remove(const std::string&) override { return HostErr::Access; }
-  bool syncFolder(const std::string&) override { return true; }
-  std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override { return inner_.lock(path, err); }
-  ConsoleIo& console() override { return inner_.console(); }
-  const std::vector<std::string>& args() const override { return inner_.args(); }
-  uint32_t uniqueSeed() const override { return inner_.uniqueSeed(); }
-
- private:
-  Host& inner_;
 };
 
 struct Folder {

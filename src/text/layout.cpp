@@ -16,6 +16,24 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The digits of v (and its sign), right-aligned so that they end just before `end`.
+inline void putDigits(char* end, Word v) {
+  char* d = end;
+  unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
+  while (x >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * x, 2);
+  } else {
+    *--d = static_cast<char>('0' + x);
+  }
+  if (v < 0) *--d = '-';
+}
+
 void intLimits(int w, int& low, int& high);
 
 void prepareInto(const std::vector<Item>& items, Prepared& p) {
@@ -177,20 +195,7 @@ class Writer {
     }
     flush();
     fill(static_cast<size_t>(s.width));
-    char* d = p_;
-    unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
-    while (x >= 100) {
-      d -= 2;
-      std::memcpy(d, kPairs + 2 * (x % 100), 2);
-      x /= 100;
-    }
-    if (x >= 10) {
-      d -= 2;
-      std::memcpy(d, kPairs + 2 * x, 2);
-    } else {
-      *--d = static_cast<char>('0' + x);
-    }
-    if (v < 0) *--d = '-';
+    putDigits(p_, v);
   }
   void stars(int w) {
     if (w <= 0) return;
@@ -329,20 +334,7 @@ inline void numberAt(char* at, Word v, const Slots& r) {
     std::memset(at, '*', r.width);
     return;
   }
-  char* d = at + r.width;
-  unsigned x = v < 0 ? static_cast<unsigned>(-static_cast<int>(v)) : static_cast<unsigned>(v);
-  while (x >= 100) {
-    d -= 2;
-    std::memcpy(d, kPairs + 2 * (x % 100), 2);
-    x /= 100;
-  }
-  if (x >= 10) {
-    d -= 2;
-    std::memcpy(d, kPairs + 2 * x, 2);
-  } else {
-    *--d = static_cast<char>('0' + x);
-  }
-  if (v < 0) *--d = '-';
+  putDigits(at + r.width, v);
 }
 
 // Fields over words (or a number) in their blank columns.
