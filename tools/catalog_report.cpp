@@ -1,6 +1,8 @@
 // Directory dumps and the catalog check.
 #include "catalog_report.h"
 
+#include "folder_snapshot.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -123,9 +125,15 @@ std::vector<std::string> shapeWarnings(const Directory& d) {
 }
 
 CheckReport checkCatalog(const std::string& folder, const std::string& file) {
+  FolderSnapshot snapshot(folder);
+  return checkCatalog(snapshot, file);
+}
+
+CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
   CheckReport report;
   std::vector<std::string>& out = report.findings;
-  const std::string path = resolveDosPath(folder, file);
+  PathKind selfKind = PathKind::Unknown;
+  const std::string path = snapshot.resolve(file, selfKind);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
   if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error(file + ": cannot be read");
@@ -144,51 +152,8 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     if (!plan.removed(e)) maps.push_back(entryAt(plan.image, e));
   report.maps = static_cast<int>(maps.size());
 
-  // The folder read once: its regular files with the first 512 bytes of each (what a map header
-  // needs), and one set of folder listings, used again without a look at the folder (it does not
-  // change meanwhile), for every name looked up in it.
-  struct Head {
-    bool whole = false;  // 512 bytes or more
-    int type = 0, w118 = 0, w120 = 0, w124 = 0, w132 = 0;
-  };
-  auto headOf = [](const std::string& p) {
-    Head h;
-    uint8_t b[512];
-    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-      std::setvbuf(f, nullptr, _IONBF, 0);
-      h.whole = std::fread(b, 1, sizeof b, f) == sizeof b;
-      std::fclose(f);
-    }
-    if (h.whole) {
-      h.type = getWord(b + 122);
-      h.w118 = getWord(b + 118);
-      h.w120 = getWord(b + 120);
-      h.w124 = getWord(b + 124);
-      h.w132 = getWord(b + 132);
-    }
-    return h;
-  };
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  FolderListings folders;
-  folders.holdSteady();
-  std::unordered_map<std::string, Head> heads;  // by the name in the folder
-  std::vector<std::string> files;               // the regular files, in byte order of their names
-  folders.eachName(folder, [&](std::string_view name, PathKind kind) {
-    const std::string n(name);
-    if (kind == PathKind::Other || (kind == PathKind::Unknown && !fs::is_regular_file(prefix + n, ec))) return;
-    files.push_back(n);
-    heads.emplace(n, headOf(prefix + n));
-  });
-  // The head of a file that a lookup found: the one read above when it lies in the folder.
-  auto headAt = [&](const std::string& p) {
-    const size_t cut = p.find_last_of('/');
-    if (p.compare(0, cut + 1, prefix) == 0) {
-      auto known = heads.find(p.substr(cut + 1));
-      if (known != heads.end()) return known->second;
-    }
-    return headOf(p);
-  };
-  auto lookup = [&folders, &folder](const std::string& name, PathKind& kind) { return folders.resolve(folder, name, kind); };
+  // The folder as the snapshot read it once: its files, the start of each, steady lookups.
+  auto lookup = [&snapshot](const std::string& name, PathKind& kind) { return snapshot.resolve(name, kind); };
   auto isFile = [&ec](const std::string& p, PathKind kind) {
     return kind == PathKind::File || (kind == PathKind::Unknown && fs::is_regular_file(p, ec));
   };
@@ -220,8 +185,8 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
     if (!fresh)
       out.push_back(where + ": leads to the same map file " + mapPath.substr(mapPath.find_last_of('/') + 1) + " as entry " +
                     std::to_string(at->second->index) + " " + printable(at->second->name));
-    const Head h = headAt(mapPath);
-    if (!h.whole) {
+    const FileStart h = snapshot.startAt(mapPath);
+    if (!h.wholeHeader()) {
       out.push_back(where + ": map file has no complete header");
       continue;
     }
@@ -238,10 +203,10 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file) {
   }
 
   const std::string self = fs::path(path).filename().string();
-  for (const std::string& f : files) {
+  for (const std::string& f : snapshot.files()) {
     if (f == self) continue;
-    const Head& h = heads.at(f);
-    if (!h.whole || h.type < 1 || h.type > 18) continue;  // no map file
+    const FileStart& h = *snapshot.start(f);
+    if (!h.wholeHeader() || h.type < 1 || h.type > 18) continue;  // no map file
     std::string stem = f;
     if (asciiUpper(stem).size() > 3 && asciiUpper(stem).substr(stem.size() - 3) == ".HD") stem.resize(stem.size() - 3);
     if (!seen.count(first8(stem)) && !seen.count(first8(f)))

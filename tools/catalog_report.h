@@ -48,7 +48,10 @@ struct CheckReport {
   std::vector<std::string> findings;
   int maps = 0;
 };
+class FolderSnapshot;
 CheckReport checkCatalog(const std::string& folder, const std::string& file);
+// The same in a folder already read (scan reads each folder once for everything it does there).
+CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file);
 std::vector<std::string> check(const std::string& folder, const std::string& file);
 
 }  // namespace cat::report

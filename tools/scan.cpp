@@ -13,6 +13,7 @@
 
 #include "catalog_report.h"
 #include "files/opnfil.h"
+#include "folder_snapshot.h"
 #include "guarded_host.h"
 #include "io/coding.h"
 #include "platform/consoles.h"
@@ -51,17 +52,11 @@ std::string baseName(const std::string& path) {
 }
 
 // The first 32 bytes of a directory file: all zero but L, from 1 to 32,767.
-bool readsAsDirectoryHeader(const std::string& path, bool& readable) {
-  std::ifstream in(path, std::ios::binary);
-  readable = static_cast<bool>(in);
-  if (!in) return false;
-  std::array<char, 32> b{};
-  in.read(b.data(), 32);
-  if (in.gcount() != 32) return false;
+bool readsAsDirectoryHeader(const report::FileStart& s) {
+  if (s.got < 32) return false;
   for (int i = 0; i < 30; ++i)
-    if (b[static_cast<size_t>(i)] != 0) return false;
-  const int last = getWord(reinterpret_cast<const uint8_t*>(b.data()) + 30);
-  return last >= 1;
+    if (s.head[static_cast<size_t>(i)] != 0) return false;
+  return getWord(s.head.data() + 30) >= 1;
 }
 
 // The file name that a name of word text opens in the folder, "" when it is not acceptable.
@@ -100,10 +95,19 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
       }
       for (fs::directory_iterator end; it != end; it.increment(ec)) {
         std::error_code se;
-        const auto st = it->status(se);  // through links
-        if (fs::is_directory(st)) {
+        // What the listing says, and for a link what it leads to.
+        bool dir = false, file = false;
+        if (it->is_symlink(se)) {
+          const fs::file_status st = it->status(se);
+          dir = fs::is_directory(st);
+          file = fs::is_regular_file(st);
+        } else {
+          dir = it->is_directory(se);
+          file = !dir && it->is_regular_file(se);
+        }
+        if (dir) {
           below.push_back((fs::path(p) / it->path().filename()).generic_string());
-        } else if (fs::is_regular_file(st)) {
+        } else if (file) {
           f.files.push_back(it->path().filename().string());
         }
       }
@@ -158,14 +162,17 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
   std::string masterPath = master.empty() ? std::string() : host.resolve(master);
   const bool masterOpens = !masterPath.empty() && host.isFile(masterPath) && std::ifstream(masterPath, std::ios::binary);
 
+  // The folder read once: each file's start, for the headers looked at here and by check.
+  report::FolderSnapshot snapshot(folder.path);
   std::vector<std::string> candidates;
   if (!named.empty() && host.isFile(namedPath)) candidates.push_back(baseName(namedPath));
   for (const std::string& f : folder.files) {
     const std::string path = (fs::path(folder.path) / f).string();
     if (!namedPath.empty() && baseName(namedPath) == f) continue;
-    bool readable = true;
-    if (readsAsDirectoryHeader(path, readable)) candidates.push_back(f);
-    if (!readable) errors.push_back(path + ": cannot be read");
+    const report::FileStart* start = snapshot.start(f);
+    const report::FileStart s = start != nullptr ? *start : report::readStart(path);
+    if (readsAsDirectoryHeader(s)) candidates.push_back(f);
+    if (!s.readable) errors.push_back(path + ": cannot be read");
   }
   if (!named.empty() && !host.isFile(namedPath)) {
     Project p;
@@ -192,11 +199,10 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
       p.masterOpens = masterOpens;
     }
     {
-      std::ifstream in(path, std::ios::binary);
-      std::array<char, 32> b{};
-      in.read(b.data(), 32);
-      if (in.gcount() == 32) {
-        const int last = getWord(reinterpret_cast<const uint8_t*>(b.data()) + 30);
+      const report::FileStart* start = snapshot.start(f);
+      const report::FileStart s = start != nullptr ? *start : report::readStart(path);
+      if (s.got >= 32) {
+        const int last = getWord(s.head.data() + 30);
         p.maps = last >= 1 ? last - 1 : 0;
       }
     }
@@ -205,7 +211,7 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
     p.inUse = !held && e == HostErr::Busy;
     held.reset();
     try {
-      for (std::string& t : report::check(folder.path, f)) {
+      for (std::string& t : report::checkCatalog(snapshot, f).findings) {
         Finding x{kindOf(t), std::move(t)};
         // The MASTER directory lists the suite's maps, not this folder's: only its own shape counts.
         if (p.role == "master" && (x.kind == "uncatalogued-map" || x.kind == "missing-map" ||

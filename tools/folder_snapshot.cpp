@@ -1,0 +1,56 @@
+// A folder read once.
+#include "folder_snapshot.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "io/coding.h"
+
+namespace cat::report {
+
+FileStart readStart(const std::string& path) {
+  FileStart s;
+  uint8_t b[512];
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return s;
+  std::setvbuf(f, nullptr, _IONBF, 0);  // one read of the 512 bytes, no buffer of the library's
+  s.got = std::fread(b, 1, sizeof b, f);
+  s.readable = !std::ferror(f);
+  std::fclose(f);
+  std::copy_n(b, std::min<size_t>(s.got, 32), s.head.begin());
+  if (s.got == sizeof b) {
+    s.type = getWord(b + 122);
+    s.w118 = getWord(b + 118);
+    s.w120 = getWord(b + 120);
+    s.w124 = getWord(b + 124);
+    s.w132 = getWord(b + 132);
+  }
+  return s;
+}
+
+FolderSnapshot::FolderSnapshot(const std::string& folder)
+    : folder_(folder), prefix_(folder.empty() || folder.back() == '/' ? folder : folder + "/") {
+  listings_.holdSteady();
+  std::error_code ec;
+  listings_.eachName(folder_, [&](std::string_view name, PathKind kind) {
+    std::string n(name);
+    if (kind == PathKind::Other || (kind == PathKind::Unknown && !std::filesystem::is_regular_file(prefix_ + n, ec)))
+      return;
+    starts_.emplace(n, readStart(prefix_ + n));
+    files_.push_back(std::move(n));
+  });
+}
+
+const FileStart* FolderSnapshot::start(const std::string& name) const {
+  auto it = starts_.find(name);
+  return it == starts_.end() ? nullptr : &it->second;
+}
+
+FileStart FolderSnapshot::startAt(const std::string& hostPath) const {
+  const size_t cut = hostPath.find_last_of('/');
+  if (cut != std::string::npos && hostPath.compare(0, cut + 1, prefix_) == 0)
+    if (const FileStart* s = start(hostPath.substr(cut + 1))) return *s;
+  return readStart(hostPath);
+}
+
+}  // namespace cat::report

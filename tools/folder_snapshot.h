@@ -1,0 +1,46 @@
+// A folder read once, for the tools that look at every file in it (check, scan): its regular
+// files in byte order of their names, the start of each (what a directory header and a map
+// header need), and steady name listings for the lookups made in it meanwhile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dosname.h"
+
+namespace cat::report {
+
+struct FileStart {
+  bool readable = false;
+  size_t got = 0;                  // bytes of the first 512 that the file holds
+  std::array<uint8_t, 32> head{};  // its first 32 bytes
+  int type = 0, w118 = 0, w120 = 0, w124 = 0, w132 = 0;  // the map header's words, when got is 512
+  bool wholeHeader() const { return got == 512; }
+};
+
+// The start of one file, read now.
+FileStart readStart(const std::string& path);
+
+class FolderSnapshot {
+ public:
+  explicit FolderSnapshot(const std::string& folder);
+  const std::string& folder() const { return folder_; }
+  const std::vector<std::string>& files() const { return files_; }
+  // The start of a file of the folder by its name there, or null.
+  const FileStart* start(const std::string& name) const;
+  // The start of the file at a host path: the snapshot's when it lies in the folder, else read now.
+  FileStart startAt(const std::string& hostPath) const;
+  // Name lookups in the folder as catmnt makes them; the folder does not change meanwhile.
+  std::string resolve(const std::string& name, PathKind& kind) { return listings_.resolve(folder_, name, kind); }
+
+ private:
+  std::string folder_, prefix_;
+  FolderListings listings_;
+  std::vector<std::string> files_;
+  std::unordered_map<std::string, FileStart> starts_;
+};
+
+}  // namespace cat::report
