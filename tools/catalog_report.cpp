@@ -135,9 +135,9 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
   PathKind selfKind = PathKind::Unknown;
   const std::string path = snapshot.resolve(file, selfKind);
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
-  if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error(file + ": cannot be read");
-  const suite::Bytes bytes = suite::readFile(path);
+  if (selfKind != PathKind::File && !fs::is_regular_file(path, ec)) throw std::runtime_error(file + ": no such file");
+  suite::Bytes bytes;
+  if (!suite::readWhole(path, bytes)) throw std::runtime_error(file + ": cannot be read");
   if (bytes.empty()) {
     out.push_back(file + ": holds no header record (an empty file, which catmnt initializes when it opens it)");
     return report;
@@ -158,17 +158,20 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
     return kind == PathKind::File || (kind == PathKind::Unknown && fs::is_regular_file(p, ec));
   };
 
-  std::map<std::string, int> seen;
+  std::unordered_map<std::string, int> seen;
+  seen.reserve(maps.size());
   std::unordered_map<std::string, const MapRecord*> byFile;  // map file found -> the first entry that leads to it
+  byFile.reserve(maps.size());
   for (const MapRecord& m : maps) {
-    const std::string where = file + ": entry " + std::to_string(m.index) + " " + printable(m.name);
+    // The start of the entry's findings, made when it has one.
+    auto where = [&file, &m]() { return file + ": entry " + std::to_string(m.index) + " " + printable(m.name); };
     if (m.name.empty()) {
       out.push_back(file + ": entry " + std::to_string(m.index) + " has an empty name");
       continue;
     }
     const std::string key = first8(m.name);
     if (auto it = seen.find(key); it != seen.end()) {
-      out.push_back(where + ": name repeats entry " + std::to_string(it->second) + " in its first 8 characters");
+      out.push_back(where() + ": name repeats entry " + std::to_string(it->second) + " in its first 8 characters");
     } else {
       seen[key] = m.index;
     }
@@ -176,18 +179,18 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
     std::string mapPath = lookup(m.name, kind);
     if (!isFile(mapPath, kind)) mapPath = lookup(m.name + ".HD", kind);
     if (!isFile(mapPath, kind)) {
-      out.push_back(where + ": map file not found (by name or with .HD)");
+      out.push_back(where() + ": map file not found (by name or with .HD)");
       continue;
     }
     // Names that differ by .HD, by case or by the 8.3 cut lead to one file: the listing gives
     // each the name the file has on the disk.
     auto [at, fresh] = byFile.emplace(mapPath, &m);
     if (!fresh)
-      out.push_back(where + ": leads to the same map file " + mapPath.substr(mapPath.find_last_of('/') + 1) + " as entry " +
+      out.push_back(where() + ": leads to the same map file " + mapPath.substr(mapPath.find_last_of('/') + 1) + " as entry " +
                     std::to_string(at->second->index) + " " + printable(at->second->name));
     const FileStart h = snapshot.startAt(mapPath);
     if (!h.wholeHeader()) {
-      out.push_back(where + ": map file has no complete header");
+      out.push_back(where() + ": map file has no complete header");
       continue;
     }
     const int t = h.type;
@@ -196,7 +199,7 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
     const int subj = h.w132;
     const int itro = grid ? h.w120 : 0;
     if (t != m.type || item != m.item || subj != m.subj || itro != m.itro)
-      out.push_back(where + ": map header gives type " + std::to_string(t) + " item " + std::to_string(item) +
+      out.push_back(where() + ": map header gives type " + std::to_string(t) + " item " + std::to_string(item) +
                     " subj " + std::to_string(subj) + " itro " + std::to_string(itro) + ", the catalog holds type " +
                     std::to_string(m.type) + " item " + std::to_string(m.item) + " subj " + std::to_string(m.subj) +
                     " itro " + std::to_string(m.itro));

@@ -31,6 +31,17 @@ FileStart readStart(const std::string& path) {
 FolderSnapshot::FolderSnapshot(const std::string& folder)
     : folder_(folder), prefix_(folder.empty() || folder.back() == '/' ? folder : folder + "/") {
   listings_.holdSteady();
+  readStarts();
+}
+
+FolderSnapshot::FolderSnapshot(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names)
+    : folder_(folder), prefix_(folder.empty() || folder.back() == '/' ? folder : folder + "/") {
+  listings_.holdSteady();
+  listings_.adopt(folder_, std::move(names));
+  readStarts();
+}
+
+void FolderSnapshot::readStarts() {
   std::error_code ec;
   listings_.eachName(folder_, [&](std::string_view name, PathKind kind) {
     std::string n(name);

@@ -27,6 +27,8 @@ FileStart readStart(const std::string& path);
 class FolderSnapshot {
  public:
   explicit FolderSnapshot(const std::string& folder);
+  // The same from names with what each is, listed by the caller already.
+  FolderSnapshot(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names);
   const std::string& folder() const { return folder_; }
   const std::vector<std::string>& files() const { return files_; }
   // The start of a file of the folder by its name there, or null.
@@ -41,6 +43,7 @@ class FolderSnapshot {
   FolderListings listings_;
   std::vector<std::string> files_;
   std::unordered_map<std::string, FileStart> starts_;
+  void readStarts();
 };
 
 }  // namespace cat::report

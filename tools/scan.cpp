@@ -39,6 +39,7 @@ class ReadOnlyHost final : public GuardedHost {
 struct Folder {
   std::string path;
   std::vector<std::string> files;
+  std::vector<std::pair<std::string, PathKind>> names;  // every name of the folder with what it is
 };
 
 std::string trimRight(std::string s) {
@@ -86,7 +87,7 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
         continue;
       }
       if (!seen.insert(canon).second) continue;
-      Folder f{p, {}};
+      Folder f{p, {}, {}};
       std::vector<std::string> below;
       fs::directory_iterator it(p, ec);
       if (ec) {
@@ -105,11 +106,13 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
           dir = it->is_directory(se);
           file = !dir && it->is_regular_file(se);
         }
+        std::string name = it->path().filename().string();
         if (dir) {
-          below.push_back((fs::path(p) / it->path().filename()).generic_string());
+          below.push_back((fs::path(p) / name).generic_string());
         } else if (file) {
-          f.files.push_back(it->path().filename().string());
+          f.files.push_back(name);
         }
+        f.names.emplace_back(std::move(name), dir ? PathKind::Other : file ? PathKind::File : PathKind::Unknown);
       }
       if (ec) errors.push_back(p + ": could not be read to its end (" + ec.message() + ")");
       std::sort(f.files.begin(), f.files.end());
@@ -163,7 +166,7 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
   const bool masterOpens = !masterPath.empty() && host.isFile(masterPath) && std::ifstream(masterPath, std::ios::binary);
 
   // The folder read once: each file's start, for the headers looked at here and by check.
-  report::FolderSnapshot snapshot(folder.path);
+  report::FolderSnapshot snapshot(folder.path, folder.names);
   std::vector<std::string> candidates;
   if (!named.empty() && host.isFile(namedPath)) candidates.push_back(baseName(namedPath));
   for (const std::string& f : folder.files) {

@@ -130,15 +130,22 @@ void writeFile(const std::string& path, const Bytes& bytes) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
-Bytes readFile(const std::string& path) {
+bool readWhole(const std::string& path, Bytes& b) {
+  b.clear();
   std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return {};
+  if (!f) return false;
   const std::streamoff size = f.tellg();
-  if (size < 0) return {};
-  Bytes b(static_cast<size_t>(size));
+  if (size < 0) return true;
+  b.resize(static_cast<size_t>(size));
   f.seekg(0);
   f.read(reinterpret_cast<char*>(b.data()), size);
   b.resize(static_cast<size_t>(f.gcount()));
+  return true;
+}
+
+Bytes readFile(const std::string& path) {
+  Bytes b;
+  readWhole(path, b);
   return b;
 }
 

@@ -73,5 +73,7 @@ void writeProject(const std::string& folder, const ProjectSpec& spec, const Open
 // A plain write of a host path, without a sync (for tests).
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
+// The same, false when the file cannot be opened.
+bool readWhole(const std::string& path, Bytes& bytes);
 
 }  // namespace cat::suite

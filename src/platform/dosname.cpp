@@ -89,6 +89,18 @@ void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>
   std::stable_sort(folded.begin(), folded.end(), [this](uint32_t x, uint32_t y) { return foldedCmp(name(x), name(y)) < 0; });
 }
 
+void FolderListings::adopt(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names) {
+  std::string key = folder;
+#ifdef _WIN32
+  std::replace(key.begin(), key.end(), '/', '\\');
+#endif
+  Listing l;
+  l.stamp = 0;
+  l.racy = false;
+  l.build(std::move(names));
+  folders_[key] = std::move(l);
+}
+
 const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
   if (steady_ && !fresh) {
     auto held = folders_.find(folder);

@@ -67,6 +67,9 @@ class FolderListings {
     for (uint32_t i = 0; i < l->start.size(); ++i) each(l->name(i), l->kind[i]);
     return true;
   }
+  // Takes the names of a folder that the caller has listed already (for a steady reader, which
+  // then lists it no more).
+  void adopt(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names);
   // For a reader whose folders do not change while it reads them (a tool that checks a catalog):
   // a listing once read is used again without a look at its folder's stamp, and what it does not
   // hold is not there.
