@@ -82,7 +82,8 @@ void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& statu
   status = load(env, "GETMAP", channel, blockOf(index));
   if (status > 0) return;
   const size_t off = offsetOf(index);
-  for (int i = 0; i < kEntryWords; ++i) put(entry, i + 1, env.cache.data[off + static_cast<size_t>(i)]);
+  const size_t n = std::min<size_t>(entry.size(), kEntryWords);  // words past the array are dropped
+  std::copy_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off), n, entry.begin());
 }
 
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
@@ -91,7 +92,10 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   status = load(env, "PUTMAP", channel, blockOf(index));
   if (status > 0) return;
   const size_t off = offsetOf(index);
-  for (int i = 0; i < kEntryWords; ++i) env.cache.data[off + static_cast<size_t>(i)] = at(entry, i + 1);
+  // Words past the array store as 0.
+  const size_t n = std::min<size_t>(entry.size(), kEntryWords);
+  std::copy_n(entry.begin(), n, env.cache.data.begin() + static_cast<std::ptrdiff_t>(off));
+  std::fill_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off + n), kEntryWords - n, Word{0});
   env.cache.modified = 1;
   env.cache.onDisk = false;
 }
