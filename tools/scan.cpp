@@ -18,6 +18,7 @@
 #include "io/coding.h"
 #include "platform/consoles.h"
 #include "platform/dosname.h"
+#include "platform/folder_os.h"
 #include "platform/system_host.h"
 #include "startup/rdintr.h"
 
@@ -89,32 +90,29 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
       if (!seen.insert(canon).second) continue;
       Folder f{p, {}, {}};
       std::vector<std::string> below;
-      fs::directory_iterator it(p, ec);
-      if (ec) {
-        errors.push_back(p + ": cannot be read (" + ec.message() + "); skipped");
+      // The folder's names with what the listing says each is; for a link (or a name the
+      // listing cannot tell), what the path leads to.
+      std::vector<std::pair<std::string, PathKind>> names;
+      if (!machineFolders().list(p, names)) {
+        errors.push_back(p + ": cannot be read; skipped");
         continue;
       }
-      for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        std::error_code se;
-        // What the listing says, and for a link what it leads to.
-        bool dir = false, file = false;
-        if (it->is_symlink(se)) {
-          const fs::file_status st = it->status(se);
+      const std::string prefix = p.empty() || p.back() == '/' ? p : p + "/";
+      for (auto& [name, kind] : names) {
+        bool dir = kind == PathKind::Other, file = kind == PathKind::File;
+        if (kind == PathKind::Unknown) {
+          std::error_code se;
+          const fs::file_status st = fs::status(prefix + name, se);
           dir = fs::is_directory(st);
           file = fs::is_regular_file(st);
-        } else {
-          dir = it->is_directory(se);
-          file = !dir && it->is_regular_file(se);
         }
-        std::string name = it->path().filename().string();
         if (dir) {
-          below.push_back((fs::path(p) / name).generic_string());
+          below.push_back(prefix + name);
         } else if (file) {
           f.files.push_back(name);
         }
         f.names.emplace_back(std::move(name), dir ? PathKind::Other : file ? PathKind::File : PathKind::Unknown);
       }
-      if (ec) errors.push_back(p + ": could not be read to its end (" + ec.message() + ")");
       std::sort(f.files.begin(), f.files.end());
       std::sort(below.rbegin(), below.rend());
       for (auto& b : below) stack.push_back(std::move(b));
@@ -169,13 +167,14 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
   report::FolderSnapshot snapshot(folder.path, folder.names);
   std::vector<std::string> candidates;
   if (!named.empty() && host.isFile(namedPath)) candidates.push_back(baseName(namedPath));
+  const std::string prefix = folder.path.empty() || folder.path.back() == '/' ? folder.path : folder.path + "/";
+  const std::string namedBase = namedPath.empty() ? std::string() : baseName(namedPath);
   for (const std::string& f : folder.files) {
-    const std::string path = (fs::path(folder.path) / f).string();
-    if (!namedPath.empty() && baseName(namedPath) == f) continue;
+    if (!namedBase.empty() && namedBase == f) continue;
     const report::FileStart* start = snapshot.start(f);
-    const report::FileStart s = start != nullptr ? *start : report::readStart(path);
+    const report::FileStart s = start != nullptr ? *start : report::readStart(prefix + f);
     if (readsAsDirectoryHeader(s)) candidates.push_back(f);
-    if (!s.readable) errors.push_back(path + ": cannot be read");
+    if (!s.readable) errors.push_back(prefix + f + ": cannot be read");
   }
   if (!named.empty() && !host.isFile(namedPath)) {
     Project p;
