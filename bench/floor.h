@@ -152,21 +152,21 @@ typedef struct {
 } Session;
 static Session s_;
 
-static inline void readPaths(const uint8_t* f, size_t len, size_t* at) {
+/* The next record of the file, of `want` bytes, its first `keep` of them into dst (zeros where the
+ * record is shorter). */
+static inline void pathRecord(const uint8_t* f, size_t len, size_t* at, uint8_t* dst, size_t want, size_t keep) {
   uint8_t r[64];
   memset(r, 0, sizeof r);
-  seqRecord(f, len, at, r, 52);
-  memcpy(s_.master, r, 50);
-  memset(r, 0, sizeof r);
-  seqRecord(f, len, at, r, 50);
-  memcpy(s_.project, r, 50);
-  memset(r, 0, sizeof r);
-  seqRecord(f, len, at, r, 16);
-  memcpy(s_.dir, r, 16);
-  memset(r, 0, sizeof r);
-  seqRecord(f, len, at, r, 24);
-  memcpy(s_.aux, r, 24);
-  seqRecord(f, len, at, r, 24);
+  seqRecord(f, len, at, r, want);
+  if (dst != NULL) memcpy(dst, r, keep);
+}
+
+static inline void readPaths(const uint8_t* f, size_t len, size_t* at) {
+  pathRecord(f, len, at, s_.master, 52, 50);
+  pathRecord(f, len, at, s_.project, 50, 50);
+  pathRecord(f, len, at, s_.dir, 16, 16);
+  pathRecord(f, len, at, s_.aux, 24, 24);
+  pathRecord(f, len, at, NULL, 24, 0);
 }
 
 /* What start-up must do before the menu: INTRPROC and the project state file read, CMDLINE

@@ -1,19 +1,13 @@
-// Directory dumps and the catalog check.
+// Directory files read without the dialogue (their entries as flat records) and the catalog
+// check against the working directory.
 #include "catalog_report.h"
 
-#include "folder_snapshot.h"
-
 #include <algorithm>
-#include <cstdio>
-
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 #include "catalog_damage.h"
+#include "folder_snapshot.h"
 #include "io/coding.h"
 #include "platform/dosname.h"
 
