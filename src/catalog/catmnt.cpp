@@ -14,7 +14,7 @@ using namespace fmt;
 namespace {
 
 // FINISH: the MASTER directory file is closed; the program's normal end follows.
-void finish(Run& run) { run.status = run.io.close(run.table.masterCh, Disposition::Keep); }
+void finish(Run& run) { run.io.close(run.table.masterCh, Disposition::Keep); }
 
 // What the menu loop does after a command.
 enum class After { Menu, End };
@@ -57,10 +57,10 @@ const std::string& menuText() {
 
 void menuLoop(Run& run) {
   IoSystem& io = run.io;
-  run.status = 0;
-  PRJSET(run, run.status);
+  Word status = 0;
+  PRJSET(run, status);
   // A project file that holds part of a header is an error, not a normal stop.
-  if (run.status != 0) io.stop(run.status == kDirCutShort ? 1 : 0);
+  if (status != 0) io.stop(status == kDirCutShort ? 1 : 0);
   run.last = static_cast<Word>(run.counts.maps + 1);
   GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
   for (;;) {
@@ -69,7 +69,7 @@ void menuLoop(Run& run) {
     static const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
     static const Layout kMenu{lit("      "), lit(menuText()), noEnd};
     io.writeFormatted(kConsole, kCount, {run.counts.maps, CWords(name)});
-    run.convPos = 1;
+    Word convPos = 1;
     if (emptyText(run.choiceWord)) {
       io.writeFormatted(kConsole, kMenu, {});
       CLRBUF(run.line.text, 80);
@@ -86,9 +86,10 @@ void menuLoop(Run& run) {
       }
       GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
     }
-    NEWLIN(run.in, run.choiceWord, run.choice, run.convPos);
+    Word choice = 0;
+    NEWLIN(run.in, run.choiceWord, choice, convPos);
     run.choiceWord[0] = 0;
-    const MenuCommand* command = commandFor(run.choice);
+    const MenuCommand* command = commandFor(choice);
     if (command == nullptr) continue;  // not a choice of the menu: the menu is shown again
     if (command->run(run) == After::End) return;
   }

@@ -52,20 +52,15 @@ struct Run {
   FilesEnv files;   // the block cache
   // Filled by start-up.
   InputLine line;
-  Word restart = 1;
   PathBlock paths;
   FileTable table;
   MapCounts counts;
   NamesList names;
   std::vector<std::vector<uint8_t>> carried;  // the state file's records as read, kept unread
-  std::array<uint8_t, 512> auxRecord{};
-  // The main program's own state.
-  Word status = 0;
-  Word last = 0;
-  std::array<Word, 16> choiceWord{};
-  std::array<Word, 16> entry{};
-  Word choice = 0;
-  Word convPos = 0;
+  // The main program's own state, kept from one pass of the menu loop to the next.
+  Word last = 0;                      // the last entry index; ADD and DELETE move it
+  std::array<Word, 16> choiceWord{};  // a choice typed ahead skips the menu; ADD's map name
+  std::array<Word, 16> entry{};       // FIND, LIST, DELETE: a map name, then an entry
 };
 
 inline bool emptyText(CWords t) { return t.empty() || t[0] == 0; }
