@@ -27,11 +27,13 @@ struct PathBlock {
   std::array<Word, 8> dir{};       // working directory name
 };
 
+// The channels are fixed; the second auxiliary file has a channel of its own, although this
+// program only carries its name and never opens it.
 struct FileTable {
-  Word masterCh = 1;
-  Word projCh = 2;
-  Word auxCh = 7;
-  Word aux2Ch = 8;
+  static constexpr Word masterCh = 1;
+  static constexpr Word projCh = 2;
+  static constexpr Word auxCh = 7;
+  static constexpr Word aux2Ch = 8;
   // The auxiliary file name (words 1 to 12) and the second auxiliary file name (13 to 24), one
   // after the other: a first name without an end runs on into the second.
   std::array<Word, 24> auxNames{};
@@ -39,6 +41,8 @@ struct FileTable {
   Words aux2() { return Words(auxNames).subspan(12, 12); }
 };
 
+// Read together from the project state file. The master map count is carried for the suite's
+// other programs and read by nothing here; the map count is the project file's.
 struct MapCounts {
   Word master = 0;
   Word maps = 0;
