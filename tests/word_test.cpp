@@ -71,8 +71,12 @@ TEST(Matchw, WholeWordsAgainstBytes) {
   EXPECT_TRUE(MATCHW(semi, ";", 1, st));
   EXPECT_EQ(st, 0);
   semi[0] = 59 + 256 * 32;
+  st = 9;
   EXPECT_FALSE(MATCHW(semi, ";", 1, st));
+  EXPECT_EQ(st, 0);  // a mismatch is the result, not a failure
+  st = 9;
   EXPECT_TRUE(MATCHW(semi, ";", 0, st));
+  EXPECT_EQ(st, 0);
 }
 
 TEST(Clrbuf, CountsBelowOneChangeNothing) {

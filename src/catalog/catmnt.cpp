@@ -1,6 +1,8 @@
 // The main program and its menu.
 #include "catalog/catmnt.h"
 
+#include <string>
+
 #include "catalog/commands.h"
 #include "files/directory.h"
 #include "startup/prjset.h"
@@ -12,23 +14,62 @@ using namespace fmt;
 namespace {
 
 // FINISH: the MASTER directory file is closed; the program's normal end follows.
-void finish(Run& run) { run.status = run.io.close(run.table.masterCh, Disposition::Keep); }
+void finish(Run& run) { run.io.close(run.table.masterCh, Disposition::Keep); }
+
+// What the menu loop does after a command.
+enum class After { Menu, End };
+
+// One menu command: the choice that runs it, its name on the menu (empty: not on the menu) and
+// the command itself.
+struct MenuCommand {
+  Word choice;
+  const char* name;
+  After (*run)(Run&);
+};
+
+// The menu in the order it is shown. 6 is not offered, yet a typed 6 reaches ADD as 2 does.
+constexpr MenuCommand kMenuCommands[] = {
+    {1, "FINISH", [](Run& run) { finish(run); return After::End; }},
+    {2, "ADD", [](Run& run) { cmdAdd(run); return After::Menu; }},
+    {3, "FIND", [](Run& run) { cmdFind(run); return After::Menu; }},
+    {4, "LIST", [](Run& run) { cmdList(run); return After::Menu; }},
+    {5, "DELETE", [](Run& run) { cmdDelete(run); return After::Menu; }},
+    {6, "", [](Run& run) { cmdAdd(run); return After::Menu; }},
+};
+
+// The command a choice runs, or none for a choice the menu does not know.
+const MenuCommand* commandFor(Word choice) {
+  for (const MenuCommand& c : kMenuCommands)
+    if (c.choice == choice) return &c;
+  return nullptr;
+}
+
+// The menu's prompt text, " 1-FINISH 2-ADD ... ", from the commands that are on the menu.
+const std::string& menuText() {
+  static const std::string text = [] {
+    std::string s;
+    for (const MenuCommand& c : kMenuCommands)
+      if (*c.name != '\0') s += " " + std::to_string(c.choice) + "-" + c.name;
+    return s + " ";
+  }();
+  return text;
+}
 
 void menuLoop(Run& run) {
   IoSystem& io = run.io;
-  run.status = 0;
-  PRJSET(run, run.status);
+  Word status = 0;
+  PRJSET(run, status);
   // A project file that holds part of a header is an error, not a normal stop.
-  if (run.status != 0) io.stop(run.status == kDirCutShort ? 1 : 0);
+  if (status != 0) io.stop(status == kDirCutShort ? 1 : 0);
   run.last = static_cast<Word>(run.counts.maps + 1);
   GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
   for (;;) {
     std::array<Word, 25> name{};
     for (size_t i = 0; i < 25; ++i) name[i] = lowByte(run.paths.project[i]);
     static const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
-    static const Layout kMenu{lit("      "), lit(" 1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE "), noEnd};
+    static const Layout kMenu{lit("      "), lit(menuText()), noEnd};
     io.writeFormatted(kConsole, kCount, {run.counts.maps, CWords(name)});
-    run.convPos = 1;
+    Word convPos = 1;
     if (emptyText(run.choiceWord)) {
       io.writeFormatted(kConsole, kMenu, {});
       CLRBUF(run.line.text, 80);
@@ -45,16 +86,12 @@ void menuLoop(Run& run) {
       }
       GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
     }
-    NEWLIN(run.in, run.choiceWord, run.choice, run.convPos);
+    Word choice = 0;
+    NEWLIN(run.in, run.choiceWord, choice, convPos);
     run.choiceWord[0] = 0;
-    if (run.choice < 1 || run.choice > 6) continue;
-    switch (run.choice) {
-      case 1: return finish(run);
-      case 3: cmdFind(run); break;
-      case 4: cmdList(run); break;
-      case 5: cmdDelete(run); break;
-      default: cmdAdd(run); break;  // 2, and 6, which the menu does not offer, add a map
-    }
+    const MenuCommand* command = commandFor(choice);
+    if (command == nullptr) continue;  // not a choice of the menu: the menu is shown again
+    if (command->run(run) == After::End) return;
   }
 }
 

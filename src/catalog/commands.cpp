@@ -46,14 +46,15 @@ void cmdAdd(Run& run) {
     return done();
   }
 
+  Word status = 0;
   std::array<Word, 15> fileName{};
   io.onlyReads(kMapCh);  // a map file is read, never written
-  GTNAM(io, kConsole, run.names, -1, 0, name, fileName, run.status);
-  OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
-  if (run.status != 0) {
-    GTNAM(io, kConsole, run.names, -1, 5, name, fileName, run.status);
-    OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
-    if (run.status != 0) {
+  GTNAM(io, kConsole, run.names, -1, 0, name, fileName, status);
+  OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+  if (status != 0) {
+    GTNAM(io, kConsole, run.names, -1, 5, name, fileName, status);
+    OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+    if (status != 0) {
       std::vector<Word> shown(name.begin(), name.begin() + 10);
       for (Word& w : shown) w = lowByte(w);
       io.writeFormatted(kConsole, {lit(" CAN NOT OPEN MAP "), A(1).times(10)}, {CWords(shown)});
@@ -62,14 +63,14 @@ void cmdAdd(Run& run) {
   }
 
   std::array<Word, 256> header{};
-  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, 128), run.status);
-  if (run.status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(128, 128), run.status);
-  if (run.status != 0) {
+  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, 128), status);
+  if (status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(128, 128), status);
+  if (status != 0) {
     io.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
-    run.status = io.close(kMapCh, Disposition::Keep);
+    io.close(kMapCh, Disposition::Keep);
     return done();
   }
-  run.status = io.close(kMapCh, Disposition::Keep);
+  io.close(kMapCh, Disposition::Keep);
 
   const Word type = header[61];
   static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
@@ -84,9 +85,9 @@ void cmdAdd(Run& run) {
                       {type});
     return done();
   }
-  ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, run.status);
+  ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, status);
   static const Layout kAdded{lit(" OK!  MAP ADDED")};
-  if (run.status == 0) io.writeFormatted(kConsole, kAdded, {});
+  if (status == 0) io.writeFormatted(kConsole, kAdded, {});
   done();
 }
 
@@ -117,8 +118,9 @@ void cmdList(Run& run) {
   if (run.counts.maps <= 0) return;
   auto& e = run.entry;
   const int32_t lastIndex = static_cast<int32_t>(run.counts.maps) + 1;
+  Word status = 0;  // a failed read is reported by GETMAP; the row shows what the buffer holds
   for (int32_t k = 2; k <= lastIndex; ++k) {
-    GETMAP(run.files, kProject, k, e, run.status);
+    GETMAP(run.files, kProject, k, e, status);
     std::array<Word, 2> bits{e[8], 0};
     UNPKCH(bits, 2);
     for (int i = 0; i < 8; ++i) {
@@ -144,7 +146,8 @@ void cmdDelete(Run& run) {
     CLRBUF(e, 16);
     GTWORD(run.in, run.line.text, e, run.line.pos);
   }
-  DELMAP(run.files, run.last, run.counts.maps, e, kProject, run.status);
+  Word status = 0;  // DELMAP reports a name that is not there itself
+  DELMAP(run.files, run.last, run.counts.maps, e, kProject, status);
   run.choiceWord[0] = 0;
 }
 

@@ -22,7 +22,7 @@ std::vector<Word> lowBytes(CWords w, size_t n) {
 void PRJSET(Run& run, Word& status) {
   IoSystem& io = run.io;
   const Word out = run.in.conOut;
-  run.restart = 1;
+  Word restart = 1;  // resume the project named by the suite's files without asking
   RDINTR(run);
 
   // One session per project: the lock is taken before any file is deleted, written or created,
@@ -40,7 +40,7 @@ void PRJSET(Run& run, Word& status) {
   run.line.text.fill(0);
   if (status == 0) {
     Word unused = 0;
-    std::vector<Word*> dests{&run.restart, &unused};
+    std::vector<Word*> dests{&restart, &unused};
     for (Word& w : run.line.text) dests.push_back(&w);
     io.must(io.readFormatted(kCmdCh, {L(1), I(2), I(3).times(80)}, dests), Op::Read, kCmdCh);
     io.close(kCmdCh, Disposition::Delete);
@@ -56,7 +56,7 @@ void PRJSET(Run& run, Word& status) {
   }
 
   bool ask = true;
-  if (lowByte(run.restart) != 0) {
+  if (lowByte(restart) != 0) {
     if (emptyText(run.paths.project)) {
       io.writeFormatted(out, {lit(" "), lit("* ERROR * - RESTART NOT ALLOWED - NO PATH TO "), lit("<.DT> LAST USED")}, {});
     } else if (emptyText(run.line.text)) {
@@ -83,8 +83,10 @@ void PRJSET(Run& run, Word& status) {
     status = 1;
     return;
   }
-  if (io.readDirect(run.table.auxCh, 1, run.auxRecord) != 0) {
-    io.must(io.writeDirect(run.table.auxCh, 1, run.auxRecord), Op::Write, run.table.auxCh);
+  // Record 1 as a failed read leaves it (all zero when nothing came) is written back.
+  std::array<uint8_t, 512> auxRecord{};
+  if (io.readDirect(run.table.auxCh, 1, auxRecord) != 0) {
+    io.must(io.writeDirect(run.table.auxCh, 1, auxRecord), Op::Write, run.table.auxCh);
     io.must(io.syncChannel(run.table.auxCh), Op::Write, run.table.auxCh);
   }
   status = io.close(run.table.auxCh, Disposition::Keep);

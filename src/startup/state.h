@@ -27,11 +27,13 @@ struct PathBlock {
   std::array<Word, 8> dir{};       // working directory name
 };
 
+// The channels are fixed; the second auxiliary file has a channel of its own, although this
+// program only carries its name and never opens it.
 struct FileTable {
-  Word masterCh = 1;
-  Word projCh = 2;
-  Word auxCh = 7;
-  Word aux2Ch = 8;
+  static constexpr Word masterCh = 1;
+  static constexpr Word projCh = 2;
+  static constexpr Word auxCh = 7;
+  static constexpr Word aux2Ch = 8;
   // The auxiliary file name (words 1 to 12) and the second auxiliary file name (13 to 24), one
   // after the other: a first name without an end runs on into the second.
   std::array<Word, 24> auxNames{};
@@ -39,6 +41,8 @@ struct FileTable {
   Words aux2() { return Words(auxNames).subspan(12, 12); }
 };
 
+// Read together from the project state file. The master map count is carried for the suite's
+// other programs and read by nothing here; the map count is the project file's.
 struct MapCounts {
   Word master = 0;
   Word maps = 0;
@@ -52,20 +56,15 @@ struct Run {
   FilesEnv files;   // the block cache
   // Filled by start-up.
   InputLine line;
-  Word restart = 1;
   PathBlock paths;
   FileTable table;
   MapCounts counts;
   NamesList names;
   std::vector<std::vector<uint8_t>> carried;  // the state file's records as read, kept unread
-  std::array<uint8_t, 512> auxRecord{};
-  // The main program's own state.
-  Word status = 0;
-  Word last = 0;
-  std::array<Word, 16> choiceWord{};
-  std::array<Word, 16> entry{};
-  Word choice = 0;
-  Word convPos = 0;
+  // The main program's own state, kept from one pass of the menu loop to the next.
+  Word last = 0;                      // the last entry index; ADD and DELETE move it
+  std::array<Word, 16> choiceWord{};  // a choice typed ahead skips the menu; ADD's map name
+  std::array<Word, 16> entry{};       // FIND, LIST, DELETE: a map name, then an entry
 };
 
 inline bool emptyText(CWords t) { return t.empty() || t[0] == 0; }

@@ -38,7 +38,7 @@ void CLRBUF(Words buf, Word n);
 void PACKCH(CWords src, Words dst, Word n);
 // UNPKCH: the first n/2 packed words of the buffer into n words of word text, in place.
 void UNPKCH(Words buf, Word n);
-// MATCHW: words 1 to n of the word text equal bytes 1 to n of the byte string.
+// MATCHW: words 1 to n of the word text equal bytes 1 to n of the byte string; status becomes 0.
 bool MATCHW(CWords text, std::string_view bytes, Word n, Word& status);
 
 // Helpers for building and showing text.
