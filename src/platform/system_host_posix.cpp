@@ -37,7 +37,6 @@ class PosixFile final : public HostFile {
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         err = hostErrFromErrno(errno);
-        if (err == HostErr::ReadOnly) err = HostErr::Io;
         return -1;
       }
       if (r == 0) break;
@@ -57,7 +56,6 @@ class PosixFile final : public HostFile {
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
-        if (err == HostErr::Access) err = HostErr::ReadOnly;
         // A write cut short by a full disk leaves no part-record beyond the file's old end.
         if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
           if (::ftruncate(fd_, before) != 0) err = HostErr::Io;
@@ -80,7 +78,6 @@ class PosixFile final : public HostFile {
       if (errno == EINTR) continue;
       if (errno == EINVAL || errno == EROFS) return true;  // a file (a device, say) that has nothing to sync
       err = hostErrFromErrno(errno);
-      if (err == HostErr::ReadOnly || err == HostErr::Access) err = HostErr::Io;
       return false;
     }
     return true;

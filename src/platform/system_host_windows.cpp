@@ -50,7 +50,6 @@ class WinFile final : public HostFile {
         const DWORD e = ::GetLastError();
         if (e == ERROR_HANDLE_EOF) break;
         err = hostErrFromWinError(e);
-        if (err == HostErr::ReadOnly || err == HostErr::Busy) err = HostErr::Io;
         return -1;
       }
       if (r == 0) break;
@@ -71,7 +70,6 @@ class WinFile final : public HostFile {
       const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       if (!::WriteFile(h_, buf + done, want, &w, &ov) || w == 0) {
         err = w == 0 && ::GetLastError() == 0 ? HostErr::DiskFull : hostErrFromWinError(::GetLastError());
-        if (err == HostErr::Access) err = HostErr::ReadOnly;
         // A write cut short by a full disk leaves no part-record beyond the file's old end.
         if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
           HostErr ignored = HostErr::None;
@@ -97,7 +95,6 @@ class WinFile final : public HostFile {
     const DWORD e = ::GetLastError();
     if (e == ERROR_INVALID_HANDLE || e == ERROR_ACCESS_DENIED) return true;  // nothing it could sync
     err = hostErrFromWinError(e);
-    if (err != HostErr::DiskFull) err = HostErr::Io;
     return false;
   }
 
