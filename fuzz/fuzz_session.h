@@ -13,7 +13,7 @@
 #include "catalog/catmnt.h"
 #include "fuzz_console.h"
 #include "io/coding.h"
-#include "platform/mem_host.h"
+#include "support/mem_host.h"
 #include "sink.h"
 #include "suitefiles.h"
 

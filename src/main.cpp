@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalog/catmnt.h"
+#include "platform/system_console.h"
 #include "platform/system_host.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "catalog/catmnt.h"
 #include "catalog_edit.h"
 #include "catalog_report.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/dosname.h"
 #include "platform/system_host.h"
 #include "scan.h"

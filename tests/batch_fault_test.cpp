@@ -13,9 +13,9 @@
 #include "catalog/catmnt.h"
 #include "catalog_repair.h"
 #include "memproject.h"
-#include "platform/consoles.h"
-#include "platform/fault_host.h"
-#include "platform/mem_host.h"
+#include "platform/stream_console.h"
+#include "support/fault_host.h"
+#include "support/mem_host.h"
 #include "session.h"
 
 namespace cat::test {

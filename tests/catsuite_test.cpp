@@ -23,7 +23,7 @@
 #include "catalog_report.h"
 #include "open_names.h"
 #include "io/coding.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
 #include "session.h"
 

@@ -1,12 +1,12 @@
 // A small console exchange on the process's real standard streams, for the terminal test: a
 // prompt, one line read, one record.
 #include "io/iosys.h"
-#include "platform/consoles.h"
-#include "platform/posix_host.h"
+#include "platform/fd_console.h"
+#include "platform/system_host.h"
 
 int main() {
   cat::FdConsole fd;
-  cat::PosixHost host(".", {}, fd);
+  cat::SystemHost host(".", {}, fd);
   cat::Console con(fd);
   cat::IoSystem io(host, con);
   using namespace cat::fmt;

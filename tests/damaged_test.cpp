@@ -7,8 +7,8 @@
 
 #include "catalog/catmnt.h"
 #include "memproject.h"
-#include "platform/consoles.h"
-#include "platform/mem_host.h"
+#include "platform/stream_console.h"
+#include "support/mem_host.h"
 
 namespace cat::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "files/directory.h"
 #include "io/coding.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "fixture.h"
 #include "platform/system_host.h"
 #include "session.h"

@@ -12,9 +12,9 @@
 
 #include "catalog/catmnt.h"
 #include "io/coding.h"
-#include "platform/consoles.h"
-#include "platform/fault_host.h"
-#include "platform/mem_host.h"
+#include "platform/stream_console.h"
+#include "support/fault_host.h"
+#include "support/mem_host.h"
 #include "memproject.h"
 
 namespace cat {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
 #include "session.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "catalog/catmnt.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
 
 namespace cat::test {

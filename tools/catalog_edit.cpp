@@ -17,7 +17,7 @@
 #include "catalog_report.h"
 #include "files/directory.h"
 #include "files/opnfil.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/dosname.h"
 #include "platform/system_host.h"
 #include "startup/rdintr.h"

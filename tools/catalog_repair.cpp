@@ -6,7 +6,7 @@
 
 #include "catalog_damage.h"
 #include "files/directory.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
 
 namespace cat::report {

@@ -16,7 +16,7 @@
 #include "folder_snapshot.h"
 #include "guarded_host.h"
 #include "io/coding.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/dosname.h"
 #include "platform/folder_os.h"
 #include "platform/system_host.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "io/iosys.h"
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
 #include "suitefiles.h"
 #include "text/console.h"

@@ -1,5 +1,6 @@
 // What the folder listings ask of the machine: a folder's time stamp, its names, what one path is,
-// and the time now. Each host file defines the machine's own; tests give one of their own.
+// and the time now. folder_os_posix.cpp and folder_os_windows.cpp define the machine's own; tests
+// give one of their own.
 #pragma once
 
 #include <cstdint>

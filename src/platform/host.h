@@ -1,6 +1,7 @@
 // The host's file and console services, standing in for the MS-DOS services that the I/O layer
-// calls. One implementation works on the real disk and standard streams (PosixHost); an in-memory
-// one (MemHost) lets the core be tested without a disk.
+// calls. The program runs on SystemHost (system_host.h: the real disk, one implementation for
+// POSIX and one for Windows); the tests run the core on MemHost (files in memory) and FaultHost
+// (another host with faults injected), which live with the tests.
 #pragma once
 
 #include <cstdint>

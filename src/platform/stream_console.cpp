@@ -1,5 +1,5 @@
 // The console on injected streams.
-#include "platform/consoles.h"
+#include "platform/stream_console.h"
 
 namespace cat {
 

@@ -1,7 +1,7 @@
-// A host that wraps another one and injects faults, as a fault-injecting environment wraps the
-// real one: it counts the file operations, keeps every write made since the file's last sync,
-// and at a chosen operation crashes as a killed process does, crashes as a power loss does, or
-// fails the operation with a chosen error. The console is passed through untouched.
+// A host for the tests that wraps another one and injects faults, as a fault-injecting
+// environment wraps the real one: it counts the file operations, keeps every write made since the
+// file's last sync, and at a chosen operation crashes as a killed process does, crashes as a power
+// loss does, or fails the operation with a chosen error. The console is passed through untouched.
 #pragma once
 
 #include <cstdint>

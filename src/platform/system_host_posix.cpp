@@ -1,22 +1,19 @@
-// The host layer on the real disk.
-#include "platform/posix_host.h"
+// The host of the machine on POSIX.
+#include "platform/system_host.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/dosname.h"
-#include "platform/folder_os.h"
-
 namespace cat {
 
+namespace {
+
+// What the host reports for an errno, whatever the operation.
 HostErr hostErrFromErrno(int e) {
   switch (e) {
     case ENOENT: case ENOTDIR: case EISDIR: return HostErr::NotFound;
@@ -29,8 +26,6 @@ HostErr hostErrFromErrno(int e) {
   }
 }
 
-namespace {
-
 class PosixFile final : public HostFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -42,7 +37,6 @@ class PosixFile final : public HostFile {
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         err = hostErrFromErrno(errno);
-        if (err == HostErr::ReadOnly) err = HostErr::Io;
         return -1;
       }
       if (r == 0) break;
@@ -62,7 +56,6 @@ class PosixFile final : public HostFile {
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
-        if (err == HostErr::Access) err = HostErr::ReadOnly;
         // A write cut short by a full disk leaves no part-record beyond the file's old end.
         if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
           if (::ftruncate(fd_, before) != 0) err = HostErr::Io;
@@ -85,7 +78,6 @@ class PosixFile final : public HostFile {
       if (errno == EINTR) continue;
       if (errno == EINVAL || errno == EROFS) return true;  // a file (a device, say) that has nothing to sync
       err = hostErrFromErrno(errno);
-      if (err == HostErr::ReadOnly || err == HostErr::Access) err = HostErr::Io;
       return false;
     }
     return true;
@@ -109,9 +101,9 @@ class PosixLock final : public HostLock {
 
 }  // namespace
 
-std::string PosixHost::resolve(const std::string& dosName) { return folders_.resolve(workdir_, dosName); }
+std::string SystemHost::resolve(const std::string& dosName) { return folders_.resolve(workdir_, dosName); }
 
-bool PosixHost::isFile(const std::string& path) {
+bool SystemHost::isFile(const std::string& path) {
   bool file = false;
   if (!folders_.told(path, file)) {
     struct stat st{};
@@ -121,8 +113,8 @@ bool PosixHost::isFile(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
-                                          HostErr& err) {
+std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
+                                           HostErr& err) {
   folders_.forget();
   struct stat st{};
   // A folder is no file of ours; opening one for writing fails by itself. (The path that the
@@ -146,7 +138,7 @@ std::unique_ptr<HostFile> PosixHost::open(const std::string& path, OpenMode mode
   return std::make_unique<PosixFile>(fd);
 }
 
-HostErr PosixHost::remove(const std::string& path) {
+HostErr SystemHost::remove(const std::string& path) {
   folders_.forget();
   if (::unlink(path.c_str()) == 0) {
     folders_.changed(path);
@@ -155,7 +147,7 @@ HostErr PosixHost::remove(const std::string& path) {
   return hostErrFromErrno(errno);
 }
 
-bool PosixHost::syncFolder(const std::string& path) {
+bool SystemHost::syncFolder(const std::string& path) {
   const auto cut = path.find_last_of('/');
   const std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -167,7 +159,7 @@ bool PosixHost::syncFolder(const std::string& path) {
   return r == 0 || errno == EINVAL;  // a file system that cannot sync a folder keeps it by itself
 }
 
-bool PosixHost::syncFileSystem(const std::string& path) {
+bool SystemHost::syncFileSystem(const std::string& path) {
 #ifdef __linux__
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -180,7 +172,7 @@ bool PosixHost::syncFileSystem(const std::string& path) {
 #endif
 }
 
-std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err) {
+std::unique_ptr<HostLock> SystemHost::lock(const std::string& path, HostErr& err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     err = hostErrFromErrno(errno);
@@ -196,120 +188,8 @@ std::unique_ptr<HostLock> PosixHost::lock(const std::string& path, HostErr& err)
   return std::make_unique<PosixLock>(fd);
 }
 
-uint32_t PosixHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()); }
-
-}  // namespace cat
-
-namespace cat {
-
-namespace {
-
-// Nanoseconds since 1970 for a time stamp of the disk, held to about 290 years either side so
-// that no stamp of a damaged disk overflows.
-int64_t nanoseconds(const struct timespec& t) {
-  constexpr int64_t kLimit = 9'000'000'000;
-  const int64_t s = std::clamp<int64_t>(static_cast<int64_t>(t.tv_sec), -kLimit, kLimit);
-  return s * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
-}
-
-class PosixFolders final : public FolderOs {
- public:
-  bool stamp(const std::string& folder, int64_t& ns) override {
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    ns = nanoseconds(st.st_mtim);
-    return true;
-  }
-  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return false;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      names.emplace_back(n, e->d_type == DT_REG   ? PathKind::File
-                            : e->d_type == DT_DIR ? PathKind::Other
-                                                  : PathKind::Unknown);
-    }
-    ::closedir(d);
-    return true;
-  }
-  PathKind look(const std::string& path) override {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
-    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
-  }
-  int64_t now() override {
-    struct timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return nanoseconds(t);
-  }
-};
-
-}  // namespace
-
-FolderOs& machineFolders() {
-  static PosixFolders folders;
-  return folders;
-}
+uint32_t SystemHost::uniqueSeed() const { return static_cast<uint32_t>(::getpid()); }
 
 std::vector<std::string> commandLine(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
-
-}  // namespace cat
-
-namespace cat {
-
-
-namespace {
-void writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;  // the console has gone; nothing more can be shown
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-}  // namespace
-
-FdConsole::FdConsole() : inTty_(::isatty(0) == 1), outTty_(::isatty(1) == 1) {}
-FdConsole::~FdConsole() { flush(); }
-
-bool FdConsole::readLine(std::string& line, size_t keep) {
-  return lines_.readLine(line, keep, [](std::string& in) {
-    char buf[4096];
-    for (;;) {
-      const ssize_t r = ::read(0, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      in.append(buf, static_cast<size_t>(r));
-      return true;
-    }
-  });
-}
-
-bool FdConsole::inputReady() {
-  if (lines_.holdsLine()) return true;
-  struct pollfd p{0, POLLIN, 0};
-  int r;
-  while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
-  }
-  return r > 0;  // data, the end of the input, or an error: a read returns at once
-}
-
-void FdConsole::writeOut(std::string_view bytes) { out_ += bytes; }
-
-void FdConsole::writeErr(const std::string& bytes) {
-  flush();
-  writeAll(2, bytes.data(), bytes.size());
-}
-
-void FdConsole::flush() {
-  if (out_.empty()) return;
-  writeAll(1, out_.data(), out_.size());
-  ++outWrites_;
-  out_.clear();
-}
 
 }  // namespace cat

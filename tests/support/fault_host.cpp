@@ -1,5 +1,5 @@
 // The fault-injecting host.
-#include "platform/fault_host.h"
+#include "support/fault_host.h"
 
 #include <algorithm>
 

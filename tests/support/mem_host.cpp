@@ -1,5 +1,5 @@
 // The in-memory host.
-#include "platform/mem_host.h"
+#include "support/mem_host.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
-// An in-memory host: files in a map, names matched ignoring case, counted reads and writes,
-// locks, and files that can be marked read-only or a disk that can be made full.
+// An in-memory host for the tests and the fuzz harnesses: files in a map, names matched ignoring
+// case, counted reads and writes, locks, and files that can be marked read-only or a disk that can
+// be made full.
 #pragma once
 
 #include <map>

@@ -1,0 +1,63 @@
+// The folder listings' calls to the machine on POSIX.
+#include "platform/folder_os.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace cat {
+
+namespace {
+
+// Nanoseconds since 1970 for a time stamp of the disk, held to about 290 years either side so
+// that no stamp of a damaged disk overflows.
+int64_t nanoseconds(const struct timespec& t) {
+  constexpr int64_t kLimit = 9'000'000'000;
+  const int64_t s = std::clamp<int64_t>(static_cast<int64_t>(t.tv_sec), -kLimit, kLimit);
+  return s * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
+}
+
+class PosixFolders final : public FolderOs {
+ public:
+  bool stamp(const std::string& folder, int64_t& ns) override {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    ns = nanoseconds(st.st_mtim);
+    return true;
+  }
+  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return false;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      names.emplace_back(n, e->d_type == DT_REG   ? PathKind::File
+                            : e->d_type == DT_DIR ? PathKind::Other
+                                                  : PathKind::Unknown);
+    }
+    ::closedir(d);
+    return true;
+  }
+  PathKind look(const std::string& path) override {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+  }
+  int64_t now() override {
+    struct timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+  }
+};
+
+}  // namespace
+
+FolderOs& machineFolders() {
+  static PosixFolders folders;
+  return folders;
+}
+
+}  // namespace cat

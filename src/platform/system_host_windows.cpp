@@ -1,0 +1,202 @@
+// The host of the machine on Windows.
+#include "platform/system_host.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/win_path.h"
+
+namespace cat {
+
+namespace {
+
+// What the host reports for a Win32 error, whatever the operation.
+HostErr hostErrFromWinError(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME:
+      return HostErr::NotFound;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return HostErr::Exists;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return HostErr::Access;
+    case ERROR_TOO_MANY_OPEN_FILES: return HostErr::TooMany;
+    case ERROR_WRITE_PROTECT: return HostErr::ReadOnly;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return HostErr::DiskFull;
+    case ERROR_LOCK_VIOLATION: return HostErr::Busy;
+    default: return HostErr::Io;
+  }
+}
+
+OVERLAPPED at(uint64_t offset) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return ov;
+}
+
+class WinFile final : public HostFile {
+ public:
+  explicit WinFile(HANDLE h) : h_(h) {}
+  ~WinFile() override { ::CloseHandle(h_); }
+  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    size_t got = 0;
+    while (got < n) {
+      OVERLAPPED ov = at(offset + got);
+      DWORD r = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 30));
+      if (!::ReadFile(h_, buf + got, want, &r, &ov)) {
+        const DWORD e = ::GetLastError();
+        if (e == ERROR_HANDLE_EOF) break;
+        err = hostErrFromWinError(e);
+        return -1;
+      }
+      if (r == 0) break;
+      got += r;
+    }
+    return static_cast<int64_t>(got);
+  }
+  bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    if (size_ < 0) {  // the size is learnt once; the session lock keeps other writers out
+      LARGE_INTEGER s{};
+      if (::GetFileSizeEx(h_, &s)) size_ = s.QuadPart;
+    }
+    const int64_t before = size_;
+    size_t done = 0;
+    while (done < n) {
+      OVERLAPPED ov = at(offset + done);
+      DWORD w = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+      if (!::WriteFile(h_, buf + done, want, &w, &ov) || w == 0) {
+        err = w == 0 && ::GetLastError() == 0 ? HostErr::DiskFull : hostErrFromWinError(::GetLastError());
+        // A write cut short by a full disk leaves no part-record beyond the file's old end.
+        if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
+          HostErr ignored = HostErr::None;
+          truncate(static_cast<uint64_t>(before), ignored);
+        }
+        return false;
+      }
+      done += w;
+    }
+    if (size_ >= 0) size_ = std::max<int64_t>(size_, static_cast<int64_t>(offset + n));
+    return true;
+  }
+  bool truncate(uint64_t length, HostErr& err) override {
+    size_ = -1;
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info)) return true;
+    err = hostErrFromWinError(::GetLastError());
+    return false;
+  }
+  bool sync(HostErr& err) override {
+    if (::FlushFileBuffers(h_)) return true;
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_INVALID_HANDLE || e == ERROR_ACCESS_DENIED) return true;  // nothing it could sync
+    err = hostErrFromWinError(e);
+    return false;
+  }
+
+ private:
+  HANDLE h_;
+  int64_t size_ = -1;
+};
+
+// A lock on one byte far beyond any data of the file: Windows locks are mandatory for the byte
+// range they hold, so the program's own reads and writes stay clear of it.
+class WinLock final : public HostLock {
+ public:
+  explicit WinLock(HANDLE h) : h_(h) {}
+  ~WinLock() override { ::CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+constexpr DWORD kLockLow = 0xFFFFFFF0u, kLockHigh = 0x7FFFFFFFu;
+
+}  // namespace
+
+std::string SystemHost::resolve(const std::string& dosName) { return folders_.resolve(workdir_, dosName); }
+
+bool SystemHost::isFile(const std::string& path) {
+  bool file = false;
+  if (folders_.told(path, file)) return file;
+  const DWORD a = ::GetFileAttributesW(hostPath(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
+                                           HostErr& err) {
+  folders_.forget();
+  const std::wstring p = hostPath(path);
+  const DWORD a = ::GetFileAttributesW(p.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    err = HostErr::NotFound;  // a folder is no file of ours
+    return nullptr;
+  }
+  const DWORD access = mode == OpenMode::ReadWrite  ? GENERIC_READ | GENERIC_WRITE
+                       : mode == OpenMode::ReadOnly ? GENERIC_READ
+                                                    : GENERIC_WRITE;
+  const DWORD disposition = create && exclusive ? CREATE_NEW : create ? OPEN_ALWAYS : OPEN_EXISTING;
+  HANDLE h = ::CreateFileW(p.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = hostErrFromWinError(::GetLastError());
+    return nullptr;
+  }
+  if (create) folders_.changed(path);
+  err = HostErr::None;
+  return std::make_unique<WinFile>(h);
+}
+
+HostErr SystemHost::remove(const std::string& path) {
+  folders_.forget();
+  if (::DeleteFileW(hostPath(path).c_str())) {
+    folders_.changed(path);
+    return HostErr::None;
+  }
+  return hostErrFromWinError(::GetLastError());
+}
+
+// NTFS and FAT keep a folder's names with the file system's own journal or writes: there is no
+// folder to sync.
+bool SystemHost::syncFolder(const std::string&) { return true; }
+
+// Windows makes a whole volume durable for an administrator only: each file is synced by itself.
+bool SystemHost::syncFileSystem(const std::string&) { return false; }
+
+std::unique_ptr<HostLock> SystemHost::lock(const std::string& path, HostErr& err) {
+  HANDLE h = ::CreateFileW(hostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = hostErrFromWinError(::GetLastError());
+    return nullptr;
+  }
+  OVERLAPPED ov{};
+  ov.Offset = kLockLow;
+  ov.OffsetHigh = kLockHigh;
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    err = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? HostErr::Busy : hostErrFromWinError(e);
+    return nullptr;
+  }
+  err = HostErr::None;
+  return std::make_unique<WinLock>(h);
+}
+
+uint32_t SystemHost::uniqueSeed() const { return static_cast<uint32_t>(::GetCurrentProcessId()); }
+
+std::vector<std::string> commandLine(int, char**) {
+  int n = 0;
+  LPWSTR* w = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  std::vector<std::string> args;
+  for (int i = 1; i < n; ++i) args.push_back(narrow(w[i]));
+  ::LocalFree(w);
+  return args;
+}
+
+}  // namespace cat
+
+#endif
