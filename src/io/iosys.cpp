@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "io/host_status.h"
 #include "io/seqcoding.h"
 #include "io/status.h"
 #include "platform/dosname.h"
@@ -18,21 +19,6 @@ std::string trimRight(const std::string& s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
-}
-
-Word statusOf(HostErr e) {
-  switch (e) {
-    case HostErr::None: return st::kOk;
-    case HostErr::NotFound: return st::kNotFound;
-    case HostErr::Exists: return st::kExists;
-    case HostErr::Access: return st::kAccess;
-    case HostErr::TooMany: return st::kTooMany;
-    case HostErr::ReadOnly: return st::kReadOnly;
-    case HostErr::DiskFull: return st::kDiskFull;
-    case HostErr::Io: return st::kReadFail;
-    case HostErr::Busy: return st::kReadOnly;
-  }
-  return st::kReadFail;
 }
 
 const char* opName(Op op) {
@@ -180,10 +166,7 @@ Word IoSystem::open(Word ch, const OpenSpec& spec) {
     tryOpen(OpenMode::ReadOnly);
     tryOpen(OpenMode::WriteOnly);
   }
-  if (!c.file) {
-    if (err == HostErr::ReadOnly) err = HostErr::Access;
-    return statusOf(err == HostErr::None ? HostErr::Io : err);
-  }
+  if (!c.file) return hostStatus(HostOp::Open, err);
   channels_.emplace(ch, std::move(c));
   return st::kOk;
 }
@@ -201,7 +184,7 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
   channels_.erase(it);
   if (del && !isDev) {
     const HostErr e = host_.remove(path);
-    if (e == HostErr::Access || e == HostErr::ReadOnly) return st::kDeleteDenied;
+    if (const Word denied = hostStatus(HostOp::Remove, e); denied != st::kOk) return denied;
     // The removal is made durable at once (CMDLINE must not come back after a power loss and
     // run its typed-ahead line again); a folder that cannot be synced is no error of the close.
     if (e == HostErr::None) host_.syncFolder(path);
@@ -281,7 +264,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   if (!c.file->write(off, record.data(), record.size(), err)) {
     c.holding = c.holdWanted = false;  // what the file holds now is read from it again
     c.image.clear();
-    return statusOf(err == HostErr::Access ? HostErr::ReadOnly : err);
+    return hostStatus(HostOp::Write, err);
   }
   if (inHeld) {
     if (c.image.size() < end) c.image.resize(end, 0);
@@ -337,7 +320,7 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   } else {
     got = c.file->read(off, record.data(), record.size(), err);
   }
-  if (got < 0) return statusOf(err == HostErr::None ? HostErr::Io : err);
+  if (got < 0) return hostStatus(HostOp::Read, err);
   const size_t n = std::min(static_cast<size_t>(got), dest.size());
   std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n), dest.begin());
   if (haveOut != nullptr) *haveOut = static_cast<size_t>(got);
@@ -352,7 +335,7 @@ int IoSystem::readByte(Channel& c, Word& status) {
     const int64_t got = c.file ? c.file->read(c.pos, c.buf.data(), c.buf.size(), err) : 0;
     if (got < 0) {
       c.buf.clear();
-      status = statusOf(err == HostErr::None ? HostErr::Io : err);
+      status = hostStatus(HostOp::Read, err);
       return -2;
     }
     c.buf.resize(static_cast<size_t>(got));
@@ -428,11 +411,11 @@ Word IoSystem::writeSeq(Word ch, std::span<const uint8_t> data) {
   bytes.push_back(seq::kEnd);
   HostErr err = HostErr::None;
   c.dirty = true;
-  if (!c.file->write(c.pos, bytes.data(), bytes.size(), err)) return statusOf(err);
+  if (!c.file->write(c.pos, bytes.data(), bytes.size(), err)) return hostStatus(HostOp::Write, err);
   c.pos += bytes.size() - 1;  // the next record goes over the end mark
   c.leadCheck = false;
   c.buf.clear();
-  if (!c.file->truncate(c.pos + 1, err)) return statusOf(err);
+  if (!c.file->truncate(c.pos + 1, err)) return hostStatus(HostOp::Truncate, err);
   return st::kOk;
 }
 
@@ -511,10 +494,11 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
 Word IoSystem::writeText(Channel& c, const std::string& bytes) {
   HostErr err = HostErr::None;
   c.dirty = true;
-  if (!c.file->write(c.pos, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), err)) return statusOf(err);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (!c.file->write(c.pos, data, bytes.size(), err)) return hostStatus(HostOp::Write, err);
   c.pos += bytes.size();
   c.buf.clear();
-  if (!c.file->truncate(c.pos, err)) return statusOf(err);
+  if (!c.file->truncate(c.pos, err)) return hostStatus(HostOp::Truncate, err);
   return st::kOk;
 }
 
@@ -612,7 +596,7 @@ int IoSystem::programEnd(int code) {
 Word IoSystem::syncFile(Channel& c) {
   if (!c.dirty || !c.file) return st::kOk;
   HostErr err = HostErr::None;
-  if (!c.file->sync(err)) return statusOf(err == HostErr::None ? HostErr::Io : err);
+  if (!c.file->sync(err)) return hostStatus(HostOp::Sync, err);
   c.dirty = false;
   c.unsynced.clear();
   return st::kOk;
