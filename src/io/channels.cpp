@@ -35,7 +35,7 @@ std::optional<std::string> IoSystem::nameFromCommandLine(Word ch) {
   }
 }
 
-Word IoSystem::open(Word ch, const OpenSpec& spec) {
+Word IoSystem::open(Word ch, const OpenOptions& spec) {
   if (isConsoleChannel(ch)) return st::kOk;  // the console is never opened
   const bool direct = spec.access == Access::Direct;
   const bool formatted = spec.form == Form::Default ? !direct : spec.form == Form::Formatted;
@@ -181,7 +181,7 @@ Word IoSystem::rewind(Word ch) {
 
 Word IoSystem::implicitConnect(Word ch, bool formatted, bool forRead) {
   if (connected(ch)) return st::kOk;
-  OpenSpec spec;
+  OpenOptions spec;
   spec.name = std::string();
   spec.form = formatted ? Form::Formatted : Form::Unformatted;
   spec.status = forRead ? OpenStatus::Old : OpenStatus::Unknown;

@@ -32,9 +32,13 @@ enum class Access { Sequential, Direct };
 enum class Form { Default, Formatted, Unformatted };
 enum class OpenStatus { Old, New, Scratch, Unknown };
 enum class Disposition { Default, Keep, Delete };
+// The operation that the error report names (READ, WRITE, OPEN, CLOSE, REWIND, INQUIRE). No
+// close, rewind or existence test of the program ends in the report: a close gives its status
+// back to its caller, and a sync that fails at the program's end reports as WRITE; the names stay
+// for callers that would.
 enum class Op { Read, Write, Open, Close, Rewind, Inquire };
 
-struct OpenSpec {
+struct OpenOptions {
   std::optional<std::string> name;  // none: a scratch file of the layer's own naming
   Access access = Access::Sequential;
   Form form = Form::Default;
@@ -57,7 +61,7 @@ class IoSystem {
   IoSystem(Host& host, Console& console) : host_(host), con_(console) {}
   ~IoSystem();
 
-  Word open(Word ch, const OpenSpec& spec);
+  Word open(Word ch, const OpenOptions& spec);
   Word close(Word ch, Disposition disp = Disposition::Default);
   bool exists(const std::string& name);
   Word rewind(Word ch);
