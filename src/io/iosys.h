@@ -147,7 +147,7 @@ class IoSystem {
   // after the last one read, read with it, so that a map header's second record comes with its
   // first; dropped by any write. And the held copy of the file.
   struct Direct {
-    int32_t nextRec = 1;
+    int32_t nextRec = 1;  // the record after the last one transferred
     int32_t aheadRec = 0;
     std::vector<uint8_t> ahead;
     HeldFile held;
