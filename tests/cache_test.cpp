@@ -118,7 +118,7 @@ TEST(Cache, FailedReadHoldsNoBlock) {
   Entry x{};
   Word st = 0;
   e.io.open(2, [] {
-    OpenSpec s;
+    OpenOptions s;
     s.name = "SEQ";
     s.status = OpenStatus::New;
     return s;

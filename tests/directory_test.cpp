@@ -21,7 +21,7 @@ struct Disk {
   explicit Disk(const suite::Bytes& project)
       : sc(in, out, err), host(dir.path(), {}, sc), con(sc), io(host, con), files{io, 6, {}} {
     dir.write("PROJ.DT", project);
-    OpenSpec s;
+    OpenOptions s;
     s.name = "PROJ.DT";
     s.access = Access::Direct;
     s.recl = 512;

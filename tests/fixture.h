@@ -14,8 +14,8 @@
 namespace cat::test {
 
 // An existing (or new) file opened for direct access.
-inline OpenSpec directSpec(const std::string& name, int32_t recl = 512) {
-  OpenSpec s;
+inline OpenOptions directSpec(const std::string& name, int32_t recl = 512) {
+  OpenOptions s;
   s.name = name;
   s.access = Access::Direct;
   s.recl = recl;

@@ -15,23 +15,23 @@ struct Io : test::Env {
   explicit Io(std::vector<std::string> args = {}, const std::string& input = "") : Env(input, std::move(args)) {}
 };
 
-OpenSpec direct(const std::string& name, int recl = 512, OpenStatus s = OpenStatus::Unknown) {
-  OpenSpec o;
+OpenOptions direct(const std::string& name, int recl = 512, OpenStatus s = OpenStatus::Unknown) {
+  OpenOptions o;
   o.name = name;
   o.access = Access::Direct;
   o.recl = recl;
   o.status = s;
   return o;
 }
-OpenSpec seqUnf(const std::string& name, OpenStatus s = OpenStatus::Old) {
-  OpenSpec o;
+OpenOptions seqUnf(const std::string& name, OpenStatus s = OpenStatus::Old) {
+  OpenOptions o;
   o.name = name;
   o.form = Form::Unformatted;
   o.status = s;
   return o;
 }
-OpenSpec text(const std::string& name, OpenStatus s = OpenStatus::Old) {
-  OpenSpec o;
+OpenOptions text(const std::string& name, OpenStatus s = OpenStatus::Old) {
+  OpenOptions o;
   o.name = name;
   o.status = s;
   return o;
@@ -157,7 +157,7 @@ TEST(Open, Statuses) {
   t.host.file("HAVE");
   EXPECT_EQ(t.io.open(3, text("MISSING")), 6416);
   EXPECT_EQ(t.io.open(3, text("HAVE", OpenStatus::New)), 6415);
-  OpenSpec scratchNamed = text("X", OpenStatus::Scratch);
+  OpenOptions scratchNamed = text("X", OpenStatus::Scratch);
   EXPECT_EQ(t.io.open(3, scratchNamed), 6301);
   EXPECT_EQ(t.io.open(3, direct("HAVE", 0)), 6315);
   EXPECT_EQ(t.io.open(3, direct("HAVE", 65531)), 6315);
@@ -187,7 +187,7 @@ TEST(Open, HostFailures) {
 
 TEST(Open, ScratchFilesAndClose) {
   Io t;
-  OpenSpec s;
+  OpenOptions s;
   s.status = OpenStatus::Scratch;
   s.access = Access::Direct;
   s.recl = 16;

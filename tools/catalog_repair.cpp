@@ -108,7 +108,7 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
 
   int code = 0;
   try {
-    OpenSpec spec;
+    OpenOptions spec;
     spec.name = file;
     spec.access = Access::Direct;
     spec.recl = 512;

@@ -6,6 +6,7 @@
 #include "catalog/commands.h"
 #include "files/directory.h"
 #include "startup/prjset.h"
+#include "text/status.h"
 
 namespace cat {
 
@@ -78,8 +79,8 @@ void menuLoop(Run& run) {
       const Word rs = run.in.lastStatus;
       // No more input (or an input file read past its end, or one that cannot be read): the
       // session ends as FINISH ends it.
-      if (rs == -1 || rs == 6405) return finish(run);
-      if (rs > 0 && rs != 6407) {
+      if (st::isEndOfInput(rs)) return finish(run);
+      if (st::isError(rs) && rs != st::kLineTooLong) {
         io.writeFormatted(kConsole, {lit(" *READIN*  ERROR"), I(5), lit(" READING FROM CHANNEL "), I(5)},
                           {rs, run.in.conIn});
         return finish(run);

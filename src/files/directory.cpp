@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "io/coding.h"
+#include "text/status.h"
 
 namespace cat {
 
@@ -253,8 +254,8 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
   first = 2;
   // A file whose first record is cut short but holds the header whole reads as any other; one
   // that holds part of a header only is no new, empty file and is left as it is.
-  if (status == -1 && env.cache.have >= 32) status = 0;
-  if (status == -1 && env.cache.have > 0) {
+  if (status == st::kEof && env.cache.have >= 32) status = 0;
+  if (status == st::kEof && env.cache.have > 0) {
     std::string shown;
     for (int i = 1; i <= 25 && lowByte(at(fileName, i)) != 0; ++i) shown.push_back(static_cast<char>(lowByte(at(fileName, i))));
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();

@@ -29,7 +29,7 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
   if (kind < 0 || kind > 3 || access < 0 || access > 2) return;
   const bool existed = io.exists(fname);
   if ((kind == 0 || kind == 3) && existed) {
-    OpenSpec old;
+    OpenOptions old;
     old.name = fname;
     old.status = OpenStatus::Old;
     Word s = io.open(channel, old);
@@ -39,7 +39,7 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
       return;
     }
   }
-  OpenSpec spec;
+  OpenOptions spec;
   spec.access = access == 2 ? Access::Direct : Access::Sequential;
   if (access == 0) spec.form = Form::Formatted;
   if (access == 1) spec.form = Form::Unformatted;

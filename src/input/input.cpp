@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "text/status.h"
+
 namespace cat {
 
 using namespace fmt;
@@ -22,7 +24,7 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
   static const Layout kLine80{A(1).times(80)};
   const Word status = env.io.readFormatted(env.conIn, n == 80 ? kLine80 : Layout{A(1).times(n)}, dests);
   env.lastStatus = status;
-  if (status == -1) {
+  if (status == st::kEof) {
     position = 0;
     last = 0;
     env.io.writeFormatted(env.conOut, {lit(" *READIN*  END OF INPUT FILE ENCOUNTERED")}, {});
@@ -76,7 +78,7 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
                           {CWords(shown)});
     Word scratch = 0;
     READIN(env, line, 80, position, scratch);
-    if (env.lastStatus == -1) {
+    if (env.lastStatus == st::kEof) {
       CLRBUF(word, 10);  // no more input: the word stays empty
       return;
     }
@@ -93,7 +95,7 @@ void NEWLIN(InputEnv& env, Words text, Word& value, Word& position) {
       env.io.writeFormatted(env.conOut, {lit(" ENTER NEW LINE OF DATA ")}, {});
       Word scratch = 0;
       READIN(env, text, 80, position, scratch);
-      if (env.lastStatus == -1) {  // no more input: the number ends here
+      if (env.lastStatus == st::kEof) {  // no more input: the number ends here
         if (minus) value = wrap16(-static_cast<int32_t>(value));
         return;
       }

@@ -2,6 +2,11 @@
 // unformatted sequential and text transfers, console records, the error report and the
 // program's end. Every operation returns a status; an operation that the caller does not ask
 // a status of goes through must(), which ends the program with the error report.
+//
+// One class, its parts in a file each: the channel table and opening (channels.cpp), direct
+// transfers (direct.cpp, with the held copy in held_file.h), unformatted sequential transfers
+// (sequential.cpp), formatted and console transfers (formatted.cpp), and the error report, the
+// syncs, the session lock and the program's end (program_end.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "io/file_names.h"
+#include "io/held_file.h"
 #include "platform/host.h"
 #include "text/console.h"
 #include "text/layout.h"
@@ -25,9 +32,13 @@ enum class Access { Sequential, Direct };
 enum class Form { Default, Formatted, Unformatted };
 enum class OpenStatus { Old, New, Scratch, Unknown };
 enum class Disposition { Default, Keep, Delete };
+// The operation that the error report names (READ, WRITE, OPEN, CLOSE, REWIND, INQUIRE). No
+// close, rewind or existence test of the program ends in the report: a close gives its status
+// back to its caller, and a sync that fails at the program's end reports as WRITE; the names stay
+// for callers that would.
 enum class Op { Read, Write, Open, Close, Rewind, Inquire };
 
-struct OpenSpec {
+struct OpenOptions {
   std::optional<std::string> name;  // none: a scratch file of the layer's own naming
   Access access = Access::Sequential;
   Form form = Form::Default;
@@ -50,7 +61,7 @@ class IoSystem {
   IoSystem(Host& host, Console& console) : host_(host), con_(console) {}
   ~IoSystem();
 
-  Word open(Word ch, const OpenSpec& spec);
+  Word open(Word ch, const OpenOptions& spec);
   Word close(Word ch, Disposition disp = Disposition::Default);
   bool exists(const std::string& name);
   Word rewind(Word ch);
@@ -94,15 +105,13 @@ class IoSystem {
   // True when the direct channel holds unsynced writes to a record other than rec.
   bool unsyncedOtherThan(Word ch, int32_t rec) const;
 
-  // Holds a direct channel's file in memory for the rest of the connection (its first kHeldBytes,
-  // all that a directory file can use) once the session turns out to need more than a few of its
-  // records: from then on reads are served from memory, writes go to the file and to memory, and
-  // a write of a record that the file already holds byte for byte is not made. A session that
-  // reads a record or two (a one-shot FIND) reads just those. The session lock keeps other writers
-  // out meanwhile. A file that cannot be read whole is not held, and a failed write drops the copy
-  // for good (the file is read again from then on).
-  static constexpr size_t kHeldBytes = 2048 * 512;
-  static constexpr int kReadsBeforeHolding = 2;
+  // Holds a direct channel's file in memory for the rest of the connection (its first
+  // HeldFile::kBytes, all that a directory file can use) once the session turns out to need more
+  // than a few of its records: from then on reads are served from memory, writes go to the file
+  // and to memory, and a write of a record that the file already holds byte for byte is not made.
+  // A session that reads a record or two (a one-shot FIND) reads just those. The session lock
+  // keeps other writers out meanwhile. A file that cannot be read whole is not held, and a failed
+  // write drops the copy for good (the file is read again from then on).
   void hold(Word ch);
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
@@ -124,47 +133,55 @@ class IoSystem {
   Host& host() { return host_; }
 
  private:
-  enum class Dev { None, Con, Err, Nul };
+  // A sequential file's place: the byte position, the transfer buffer of its reads, the end of
+  // the file once a read reached it, and for an unformatted file whether its lead byte is still
+  // to be checked.
+  struct Stream {
+    uint64_t pos = 0;
+    std::vector<uint8_t> buf;
+    uint64_t bufStart = 0;
+    bool eof = false;
+    bool leadCheck = false;
+  };
+  // A direct file's transfers. Files of records of 256 bytes or less (map files): the record
+  // after the last one read, read with it, so that a map header's second record comes with its
+  // first; dropped by any write. And the held copy of the file.
+  struct Direct {
+    int32_t nextRec = 1;  // the record after the last one transferred
+    int32_t aheadRec = 0;
+    std::vector<uint8_t> ahead;
+    HeldFile held;
+  };
   struct Channel {
+    // The connection: the name it was opened by, the file or device, and its form.
     std::string name;
     std::string hostPath;
-    Dev dev = Dev::None;
+    Device dev = Device::None;
     Access access = Access::Sequential;
     bool formatted = true;
     int32_t recl = 0;
     bool scratch = false;
-    int32_t nextRec = 1;
-    bool leadCheck = false;
-    bool eof = false;
-    uint64_t pos = 0;
     std::unique_ptr<HostFile> file;
-    std::vector<uint8_t> buf;  // transfer buffer of a sequential read
-    uint64_t bufStart = 0;
-    bool dirty = false;            // written since the last sync
-    std::set<int32_t> unsynced;    // direct records written since the last sync
-    bool holdWanted = false;       // the file is to be held once more than a few records are read
-    int directReads = 0;           // records read from the file itself meanwhile
-    bool holding = false;          // the file is held in memory
-    std::vector<uint8_t> image;    // its first bytes, up to kHeldBytes
-    std::vector<int32_t> changed;  // held records written since takeChanged
-    // Files of records of 256 bytes or less (map files): the record after the last one read,
-    // read with it, so that a map header's second record comes with its first; dropped by any
-    // write.
-    int32_t aheadRec = 0;
-    std::vector<uint8_t> ahead;
+    // The syncs: written since the last sync, and the direct records among the writes.
+    bool dirty = false;
+    std::set<int32_t> unsynced;
+    Stream stream;
+    Direct direct;
   };
 
+  // The channel table and opening (channels.cpp).
   Word implicitConnect(Word ch, bool formatted, bool forRead);
   std::optional<std::string> nameFromCommandLine(Word ch);
   Word closeChannel(Word ch, Disposition disp);
+  // Sequential and text transfers (sequential.cpp, formatted.cpp).
   int readByte(Channel& c, Word& status);
   Word readTextLine(Channel& c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
   fmt::Built built_;     // the records of the write being made, kept for the next
   std::string lineBuf_;  // the line being read, kept for the next
+  // The syncs and the program's end (program_end.cpp).
   Word syncFile(Channel& c);
-  void holdFile(Channel& c);
   void syncBeforeWait();
 
   Host& host_;

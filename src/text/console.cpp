@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "text/status.h"
+
 namespace cat {
 
 Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
@@ -77,15 +79,15 @@ Word Console::readLine(std::string& data) {
   m.linePending = false;
   if (!got) {
     data.clear();
-    return -1;
+    return st::kEof;
   }
   size_t end = data.find_first_of("\r\n");
   if (end == std::string::npos) end = data.size();
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
-  if (!data.empty() && data.back() == '\x1a' && end == data.size()) return -1;
-  if (io_.inIsTerminal() && end > 131) return 6407;
-  return 0;
+  if (!data.empty() && data.back() == '\x1a' && end == data.size()) return st::kEof;
+  if (io_.inIsTerminal() && end > 131) return st::kLineTooLong;
+  return st::kOk;
 }
 
 bool Console::rawLine(std::string& line, size_t keep) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/status.h"
+
 namespace cat::fmt {
 
 namespace {
@@ -498,13 +500,13 @@ Word readInt(Input& c, int w, Word& dest) {
       neg = ch == '-';
       continue;
     }
-    if (ch < '0' || ch > '9') return 6101;
+    if (ch < '0' || ch > '9') return st::kIntChar;
     digits = true;
     value = value * 10 + (ch - '0');
-    if (value > 32768) return 6100;
+    if (value > 32768) return st::kIntOverflow;
   }
   if (neg) value = -value;
-  if (value > 32767) return 6100;
+  if (value > 32767) return st::kIntOverflow;
   dest = static_cast<Word>(value);
   return 0;
 }
@@ -526,7 +528,7 @@ Word readLog(Input& c, int w, Word& dest) {
   } else if (chars[k] == 'F' || chars[k] == 'f') {
     v = 0;
   } else {
-    return 6507;
+    return st::kLogical;
   }
   dest = makeWord(static_cast<uint8_t>(v), highByte(dest));
   return 0;

@@ -1,0 +1,134 @@
+// Direct transfers: records written and read by number, the read-ahead of small records, and the
+// held copy of a file that the session reads often.
+#include "io/iosys.h"
+
+#include <algorithm>
+#include <array>
+
+#include "io/host_status.h"
+#include "text/status.h"
+
+namespace cat {
+
+Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) {
+  if (Word s = implicitConnect(ch, false, false); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access != Access::Direct) return st::kRecOnSeq;
+  if (rec <= 0) return st::kRecNumber;
+  if (data.size() > static_cast<size_t>(c.recl)) return st::kWriteTooLong;
+  // The record: the data as they are when they fill it, else the data and zeros after them.
+  std::array<uint8_t, 512> small{};
+  std::vector<uint8_t> large;
+  std::span<const uint8_t> record = data;
+  if (data.size() < static_cast<size_t>(c.recl)) {
+    std::span<uint8_t> r;
+    if (c.recl <= static_cast<int32_t>(small.size())) {
+      r = std::span<uint8_t>(small.data(), static_cast<size_t>(c.recl));
+    } else {
+      large.assign(static_cast<size_t>(c.recl), 0);
+      r = large;
+    }
+    std::copy(data.begin(), data.end(), r.begin());
+    record = r;
+  }
+  Direct& d = c.direct;
+  HostErr err = HostErr::None;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  const bool inHeld = d.held.covers(off + record.size());
+  if (inHeld && d.held.same(off, record)) {
+    d.nextRec = rec + 1;  // the file holds these bytes already
+    return st::kOk;
+  }
+  c.dirty = true;  // a failed write may still have changed the file
+  d.aheadRec = 0;
+  if (!c.file->write(off, record.data(), record.size(), err)) {
+    d.held.drop();  // what the file holds now is read from it again
+    return hostStatus(HostOp::Write, err);
+  }
+  if (inHeld) d.held.store(rec, off, record);
+  c.unsynced.insert(rec);
+  d.nextRec = rec + 1;
+  return st::kOk;
+}
+
+Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* haveOut) {
+  if (haveOut != nullptr) *haveOut = 0;
+  if (Word s = implicitConnect(ch, false, true); s != 0) return s;
+  Channel& c = channels_.at(ch);
+  if (c.access != Access::Direct) return st::kRecOnSeq;
+  if (rec <= 0) return st::kRecNumber;
+  if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;
+  Direct& d = c.direct;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
+  if (d.held.countRead()) d.held.load(*c.file);
+  if (d.held.covers(off + static_cast<uint64_t>(c.recl))) {
+    // From the held copy: what the record holds, up to the destinations' length.
+    const size_t have = d.held.read(off, static_cast<size_t>(c.recl), dest);
+    if (haveOut != nullptr) *haveOut = have;
+    d.nextRec = rec + 1;
+    return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
+  }
+  // Records of up to 256 bytes are read two at a time into a buffer on the stack.
+  std::array<uint8_t, 512> small{};
+  std::vector<uint8_t> large;
+  std::span<uint8_t> record;
+  if (c.recl <= 256) {
+    record = std::span<uint8_t>(small.data(), static_cast<size_t>(c.recl));
+  } else {
+    large.assign(static_cast<size_t>(c.recl), 0);
+    record = large;
+  }
+  HostErr err = HostErr::None;
+  int64_t got = 0;
+  if (d.aheadRec == rec) {
+    got = static_cast<int64_t>(d.ahead.size());
+    std::copy(d.ahead.begin(), d.ahead.end(), record.begin());
+    d.aheadRec = 0;
+  } else if (c.recl <= 256) {
+    const std::span<uint8_t> two(small.data(), 2 * record.size());
+    const int64_t both = c.file->read(off, two.data(), two.size(), err);
+    got = both < 0 ? both : std::min<int64_t>(both, c.recl);  // the record is the first half
+    if (both > c.recl) {
+      d.aheadRec = rec + 1;
+      d.ahead.assign(two.begin() + c.recl, two.begin() + both);
+    }
+  } else {
+    got = c.file->read(off, record.data(), record.size(), err);
+  }
+  if (got < 0) return hostStatus(HostOp::Read, err);
+  const size_t n = std::min(static_cast<size_t>(got), dest.size());
+  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n), dest.begin());
+  if (haveOut != nullptr) *haveOut = static_cast<size_t>(got);
+  d.nextRec = rec + 1;
+  return static_cast<size_t>(got) < record.size() ? st::kEof : st::kOk;
+}
+
+void IoSystem::hold(Word ch) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return;
+  Channel& c = it->second;
+  if (c.direct.held.holding() || !c.file || c.access != Access::Direct ||
+      HeldFile::kBytes % static_cast<size_t>(c.recl) != 0)
+    return;
+  c.direct.held.want();
+}
+
+void IoSystem::holdNow(Word ch) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return;
+  HeldFile& h = it->second.direct.held;
+  if (h.wanted() && !h.holding()) h.load(*it->second.file);
+}
+
+const std::vector<uint8_t>* IoSystem::held(Word ch) const {
+  auto it = channels_.find(ch);
+  return it != channels_.end() ? it->second.direct.held.image() : nullptr;
+}
+
+std::vector<int32_t> IoSystem::takeChanged(Word ch) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return {};
+  return it->second.direct.held.takeChanged();
+}
+
+}  // namespace cat
