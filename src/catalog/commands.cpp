@@ -2,6 +2,7 @@
 #include "catalog/commands.h"
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 
 namespace cat {
@@ -49,10 +50,10 @@ void cmdAdd(Run& run) {
   std::array<Word, 15> fileName{};
   io.onlyReads(kMapCh);  // a map file is read, never written
   GTNAM(io, kConsole, run.names, -1, 0, name, fileName, run.status);
-  OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
+  OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, run.status);
   if (run.status != 0) {
     GTNAM(io, kConsole, run.names, -1, 5, name, fileName, run.status);
-    OPNFIL(io, kMapCh, fileName, 1, 256, 2, run.status);
+    OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, run.status);
     if (run.status != 0) {
       std::vector<Word> shown(name.begin(), name.begin() + 10);
       for (Word& w : shown) w = lowByte(w);
@@ -61,9 +62,9 @@ void cmdAdd(Run& run) {
     }
   }
 
-  std::array<Word, 256> header{};
-  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, 128), run.status);
-  if (run.status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(128, 128), run.status);
+  std::array<Word, MAP_HEADER_WORDS> header{};
+  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, MAP_RECORD_WORDS), run.status);
+  if (run.status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(MAP_RECORD_WORDS, MAP_RECORD_WORDS), run.status);
   if (run.status != 0) {
     io.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
     run.status = io.close(kMapCh, Disposition::Keep);
@@ -71,13 +72,14 @@ void cmdAdd(Run& run) {
   }
   run.status = io.close(kMapCh, Disposition::Keep);
 
-  const Word type = header[61];
+  const Word type = at(header, MAP_TYPE_WORD);
   static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
-  if (type < 6 || (type >= 10 && type <= 12)) io.writeFormatted(kConsole, kItems, {type, header[62], header[66]});
+  if (type < 6 || (type >= 10 && type <= 12))
+    io.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
   if (type >= 6 && type <= 9)
     io.writeFormatted(kConsole,
                       {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
-                      {type, header[59], header[60], header[66]});
+                      {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
   if (type >= 16 && type <= 18) io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
   if (type < 1 || type > 18) {
     io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
