@@ -108,8 +108,11 @@ void cmdFind(Run& run) {
   run.choiceWord[0] = 0;
   if (found == 0) return;
   // The last field is a word that nothing sets: it always shows 0.
-  static const Layout kFound{lit(" "), A(2).times(8), lit(" TYPE"), I(5), lit(" SUBJs"), I(5), lit(" ITEMS"), I(5), I(5)};
-  io.writeFormatted(kConsole, kFound, {CWords(e).subspan(0, 8), e[9], e[11], e[12], 0});
+  static const Layout kFound{lit(" "), A(2).times(ENTRY_NAME_WORDS), lit(" TYPE"), I(5), lit(" SUBJs"), I(5),
+                             lit(" ITEMS"), I(5), I(5)};
+  io.writeFormatted(kConsole, kFound,
+                    {CWords(e).subspan(0, ENTRY_NAME_WORDS), at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
+                     at(e, ENTRY_ITEM_WORD), 0});
 }
 
 void cmdList(Run& run) {
@@ -121,16 +124,17 @@ void cmdList(Run& run) {
   const int32_t lastIndex = static_cast<int32_t>(run.counts.maps) + 1;
   for (int32_t k = 2; k <= lastIndex; ++k) {
     GETMAP(run.files, kProject, k, e, run.status);
-    std::array<Word, 2> bits{e[8], 0};
+    std::array<Word, 2> bits{at(e, ENTRY_FLAGS_WORD), 0};
     UNPKCH(bits, 2);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < ENTRY_NAME_WORDS; ++i) {
       Word& w = e[static_cast<size_t>(i)];
       if (w == 0) w = 0x2020;
       else if (w < 256) w = wrap16(w + 0x2000);
     }
-    static const Layout kRow{lit(" "), A(2).times(8), I(3), X(3), I(3), I(5).times(6)};
+    static const Layout kRow{lit(" "), A(2).times(ENTRY_NAME_WORDS), I(3), X(3), I(3), I(5).times(6)};
     io.writeFormatted(kConsole, kRow,
-                      {CWords(e).subspan(0, 8), bits[0], bits[1], e[9], e[11], e[12], e[13], e[14], e[15]});
+                      {CWords(e).subspan(0, ENTRY_NAME_WORDS), bits[0], bits[1], at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
+                       at(e, ENTRY_ITEM_WORD), at(e, ENTRY_ITRO_WORD), at(e, ENTRY_COLS_WORD), at(e, ENTRY_BYTE_WORD)});
   }
 }
 
