@@ -105,7 +105,8 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
 
 void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>& changed) {
   // Every entry of which the file holds a byte; those after it read as zeros.
-  const int32_t entries = static_cast<int32_t>(std::min<size_t>((image.size() + DIR_ENTRY_BYTES - 1) / DIR_ENTRY_BYTES, DIR_LAST_INDEX_MAX));
+  const size_t reached = (image.size() + DIR_ENTRY_BYTES - 1) / DIR_ENTRY_BYTES;
+  const int32_t entries = static_cast<int32_t>(std::min<size_t>(reached, DIR_LAST_INDEX_MAX));
   if (!built_ || changed.size() > 256 || entries < entries_) {
     // A fresh index over the whole copy.
     built_ = true;
