@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "files/format.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -263,15 +265,11 @@ std::string project(const std::string& name) {
 // list and a file that is no map lie beside them.
 void mapFilesFor(const std::string& dir, int maps) {
   auto header = [](int type, int items, int subj) {
-    std::string h(512, '\0');
-    auto put = [&h](size_t at, int v) {
-      h[at] = static_cast<char>(v & 0xFF);
-      h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-    };
-    put(122, type);
-    put(124, items);
-    put(132, subj);
-    return h;
+    uint8_t h[MAP_HEADER_BYTES] = {};
+    le16_put(h + MAP_TYPE_OFF, static_cast<int16_t>(type));
+    le16_put(h + MAP_ITEMS_OFF, static_cast<int16_t>(items));
+    le16_put(h + MAP_SUBJ_OFF, static_cast<int16_t>(subj));
+    return std::string(reinterpret_cast<const char*>(h), sizeof h);
   };
   char n[32];
   for (int i = 0; i < maps; ++i) {
@@ -303,7 +301,7 @@ int main(int argc, char** argv) {
 
   std::printf("making the projects (catsuite) ...\n");
   std::fflush(stdout);
-  const int imports = 30000, maps = 32766;
+  const int imports = 30000, maps = DIR_MAX_MAPS;
   char n[32];
   {
     std::vector<std::string> adds;

@@ -16,6 +16,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "files/format.h"
+
 /* ---- console output: one buffer, sent in as few writes as the syncs allow ---- */
 
 static char* ob_;
@@ -98,14 +100,6 @@ static inline void dec(long v) {
 static inline void finish(void) {
   if (unsyncedFd_ >= 0) syncFile(unsyncedFd_);
   sendOut(obLen_);
-}
-
-/* ---- little-endian words ---- */
-
-static inline int word(const uint8_t* p) { return (int16_t)(p[0] | (p[1] << 8)); }
-static inline void putWord(uint8_t* p, int w) {
-  p[0] = (uint8_t)(w & 0xFF);
-  p[1] = (uint8_t)((w >> 8) & 0xFF);
 }
 
 /* ---- start-up: the suite's files, the auxiliary file, MASTER and the project file ---- */
@@ -199,14 +193,14 @@ static inline void startUp(void) {
   char name[32];
   fileName(s_.aux, 12, name);
   int fd = open(name, O_RDWR);
-  uint8_t rec[512];
-  if (fd < 0 || pread(fd, rec, 512, 0) != 512) _exit(7);
+  uint8_t rec[DIR_RECORD_BYTES];
+  if (fd < 0 || pread(fd, rec, sizeof rec, 0) != (ssize_t)sizeof rec) _exit(7);
   close(fd);
   s_.masterFd = -1;
   fileName(s_.master, 25, name);
   if (name[0] != 0) {
     s_.masterFd = open(name, O_RDWR);
-    if (s_.masterFd >= 0 && pread(s_.masterFd, rec, 512, 0) != 512) _exit(7);
+    if (s_.masterFd >= 0 && pread(s_.masterFd, rec, sizeof rec, 0) != (ssize_t)sizeof rec) _exit(7);
   }
   fileName(s_.project, 25, s_.projectName);
   s_.projectFd = open(s_.projectName, O_RDWR);
@@ -243,7 +237,7 @@ static inline void announce(int initialized) {
 
 /* ---- the catalog ---- */
 
-/* The directory file in memory: room for all 2,048 records and one more. */
+/* The directory file in memory: room for all its records and one more. */
 typedef struct {
   int fd;
   uint8_t* bytes;
@@ -254,32 +248,33 @@ typedef struct {
 /* The whole catalog in one read. */
 static inline void loadDir(Dir* d) {
   d->fd = s_.projectFd;
-  d->bytes = (uint8_t*)calloc(2048 + 1, 512);
-  const ssize_t n = pread(d->fd, d->bytes, (size_t)2049 * 512, 0);
+  d->bytes = (uint8_t*)calloc(DIR_MAX_RECORDS + 1, DIR_RECORD_BYTES);
+  const ssize_t n = pread(d->fd, d->bytes, (size_t)(DIR_MAX_RECORDS + 1) * DIR_RECORD_BYTES, 0);
   if (n < 0) _exit(2);
-  d->records = (size_t)n / 512;
-  d->last = d->records > 0 ? word(d->bytes + 30) : 0;
+  d->records = (size_t)n / DIR_RECORD_BYTES;
+  d->last = d->records > 0 ? dir_header_last(d->bytes) : 0;
 }
 /* Record 1 alone; loadRest reads the records after it, in one read, when they are needed. */
 static inline void loadHeader(Dir* d) {
   d->fd = s_.projectFd;
-  d->bytes = (uint8_t*)calloc(2048 + 1, 512);
-  const ssize_t n = pread(d->fd, d->bytes, 512, 0);
+  d->bytes = (uint8_t*)calloc(DIR_MAX_RECORDS + 1, DIR_RECORD_BYTES);
+  const ssize_t n = pread(d->fd, d->bytes, DIR_RECORD_BYTES, 0);
   if (n < 0) _exit(2);
-  d->records = (size_t)n / 512;
-  d->last = d->records > 0 ? word(d->bytes + 30) : 0;
+  d->records = (size_t)n / DIR_RECORD_BYTES;
+  d->last = d->records > 0 ? dir_header_last(d->bytes) : 0;
 }
 static inline void loadRest(Dir* d) {
-  if (d->records != 1 || d->last <= 16) return;
-  const ssize_t n = pread(d->fd, d->bytes + 512, (size_t)2048 * 512, 512);
+  if (d->records != 1 || d->last <= DIR_ENTRIES_PER_RECORD) return;
+  const ssize_t n = pread(d->fd, d->bytes + DIR_RECORD_BYTES, (size_t)DIR_MAX_RECORDS * DIR_RECORD_BYTES, DIR_RECORD_BYTES);
   if (n < 0) _exit(2);
-  d->records += (size_t)n / 512;
+  d->records += (size_t)n / DIR_RECORD_BYTES;
 }
 static inline void writeRecord(Dir* d, size_t rec) {
-  if (pwrite(d->fd, d->bytes + (rec - 1) * 512, 512, (off_t)((rec - 1) * 512)) != 512) _exit(4);
+  const size_t at = (rec - 1) * DIR_RECORD_BYTES;
+  if (pwrite(d->fd, d->bytes + at, DIR_RECORD_BYTES, (off_t)at) != DIR_RECORD_BYTES) _exit(4);
   unsyncedFd_ = d->fd;
 }
-static inline const uint8_t* entry(const Dir* d, int e) { return d->bytes + (size_t)(e - 1) * 32; }
+static inline const uint8_t* entry(const Dir* d, int e) { return d->bytes + dir_entry_pos(e); }
 
 /* The first of entries 2 to last whose name starts with the 8 bytes of key, or 0. */
 static inline int scanName(const Dir* d, int from, const uint8_t* key) {
@@ -341,17 +336,17 @@ static inline void namesInit(Names* t, const uint8_t* bytes) {
 }
 /* Entries are added in increasing order, so that the first one found for a key is the first. */
 static inline void namesAdd(Names* t, int e) {
-  const uint8_t* k = t->bytes + (size_t)(e - 1) * 32;
+  const uint8_t* k = t->bytes + dir_entry_pos(e);
   size_t s = hash8(k) & t->mask;
   while (t->slot[s] != 0) {
-    if (memcmp(t->bytes + (size_t)(t->slot[s] - 1) * 32, k, 8) == 0) return; /* an earlier one stands */
+    if (memcmp(t->bytes + dir_entry_pos(t->slot[s]), k, 8) == 0) return; /* an earlier one stands */
     s = (s + 1) & t->mask;
   }
   t->slot[s] = e;
 }
 static inline int namesFind(const Names* t, const uint8_t* key) {
   for (size_t s = hash8(key) & t->mask; t->slot[s] != 0; s = (s + 1) & t->mask)
-    if (memcmp(t->bytes + (size_t)(t->slot[s] - 1) * 32, key, 8) == 0) return t->slot[s];
+    if (memcmp(t->bytes + dir_entry_pos(t->slot[s]), key, 8) == 0) return t->slot[s];
   return 0;
 }
 
@@ -481,10 +476,10 @@ static inline size_t printable(const uint8_t* name, size_t n) {
   pieces();
   return total;
 }
-/* The length of a 16-byte name field up to its first NUL. */
+/* The length of an entry's name field up to its first NUL. */
 static inline size_t nameLen(const uint8_t* p) {
   size_t n = 0;
-  while (n < 16 && p[n] != 0) ++n;
+  while (n < ENTRY_NAME_BYTES && p[n] != 0) ++n;
   return n;
 }
 /* A whole file in one read (a regular file that reads short has ended), or NULL. */

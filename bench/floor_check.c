@@ -19,8 +19,8 @@ static void where(int e, const uint8_t* p) {
   printable(p, nameLen(p));
 }
 static int zeroEntry(const uint8_t* p) {
-  static const uint8_t zero[32];
-  return memcmp(p, zero, 32) == 0;
+  static const uint8_t zero[DIR_ENTRY_BYTES];
+  return memcmp(p, zero, DIR_ENTRY_BYTES) == 0;
 }
 /* The first 8 characters of a name, a to z upper-cased, NUL-padded. */
 static void key8(const char* s, size_t n, uint8_t* k) {
@@ -59,13 +59,15 @@ int main(int argc, char** argv) {
   size_t len;
   const uint8_t* b = readWhole(listed(&l, (size_t)self), &len);
   if (b == NULL) _exit(2);
-  const size_t records = len / 512;
+  const size_t records = len / DIR_RECORD_BYTES;
   int findings = 0;
-  if (len % 512 != 0) {
+  if (len % DIR_RECORD_BYTES != 0) {
     prefix();
     EMITS("length ");
     dec((long)len);
-    EMITS(" is not a multiple of 512\n");
+    EMITS(" is not a multiple of ");
+    dec(DIR_RECORD_BYTES);
+    EMITS("\n");
     ++findings;
   }
   if (records == 0) {
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
     finish();
     return 1;
   }
-  const int last = word(b + 30);
+  const int last = dir_header_last(b);
   if (last < 1) {
     prefix();
     EMITS("header last entry index ");
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     EMITS(" is below 1\n");
     ++findings;
   }
-  if ((long)last > (long)records * 16) {
+  const long entries = (long)records * DIR_ENTRIES_PER_RECORD; /* the entries the file holds */
+  if ((long)last > entries) {
     prefix();
     EMITS("header last entry index ");
     dec(last);
@@ -91,15 +94,15 @@ int main(int argc, char** argv) {
     EMITS(" records of the file\n");
     ++findings;
   }
-  const int held = last <= (int)(records * 16) ? last : (int)(records * 16); /* the last entry held */
-#define ENTRY(e) (b + (size_t)((e) - 1) * 32)
+  const int held = last <= entries ? last : (int)entries; /* the last entry held */
+#define ENTRY(e) (b + dir_entry_pos(e))
   /* What an interrupted command leaves: entries repeated right after themselves, zero entries at
    * the end (those beyond the file's end count as zero). */
   int end = last;
   while (end >= 2 && (end > held || zeroEntry(ENTRY(end)))) --end;
   uint8_t* residue = (uint8_t*)calloc((size_t)(held > 2 ? held : 2) + 1, 1);
   for (int e = 3; e <= held && e <= end; ++e)
-    if (memcmp(ENTRY(e), ENTRY(e - 1), 32) == 0 && !zeroEntry(ENTRY(e))) {
+    if (memcmp(ENTRY(e), ENTRY(e - 1), DIR_ENTRY_BYTES) == 0 && !zeroEntry(ENTRY(e))) {
       residue[e] = 1;
       prefix();
       EMITS("entry ");
@@ -184,20 +187,22 @@ int main(int argc, char** argv) {
     } else {
       byFile[i] = e;
     }
-    uint8_t h[512];
+    uint8_t h[MAP_HEADER_BYTES];
     const int fd = open(listed(&l, (size_t)i), O_RDONLY);
-    const ssize_t got = fd < 0 ? -1 : pread(fd, h, 512, 0);
+    const ssize_t got = fd < 0 ? -1 : pread(fd, h, sizeof h, 0);
     if (fd >= 0) close(fd);
-    if (got != 512) {
+    if (got != (ssize_t)sizeof h) {
       where(e, p);
       EMITS(": map file has no complete header\n");
       ++findings;
       continue;
     }
-    const int t = word(h + 122);
+    const int t = map_header_word(h, MAP_TYPE_WORD);
     const int grid = t >= 5 && t <= 9;
-    const int item = grid ? word(h + 118) : word(h + 124), subj = word(h + 132), itro = grid ? word(h + 120) : 0;
-    const int mt = word(p + 18), mi = word(p + 24), ms = word(p + 22), mr = word(p + 26);
+    const int item = grid ? map_header_word(h, MAP_ROWS_WORD) : map_header_word(h, MAP_ITEMS_WORD),
+              subj = map_header_word(h, MAP_SUBJ_WORD), itro = grid ? map_header_word(h, MAP_COLS_WORD) : 0;
+    const int mt = le16_get(p + ENTRY_TYPE_OFF), mi = le16_get(p + ENTRY_ITEM_OFF), ms = le16_get(p + ENTRY_SUBJ_OFF),
+              mr = le16_get(p + ENTRY_ITRO_OFF);
     if (t != mt || item != mi || subj != ms || itro != mr) {
       where(e, p);
       EMITS(": map header gives type ");
@@ -233,11 +238,12 @@ int main(int argc, char** argv) {
     if (seenFind(k, 0) != 0) continue;
     key8(f, n, k);
     if (seenFind(k, 0) != 0) continue;
-    uint8_t h[512];
+    uint8_t h[MAP_HEADER_BYTES];
     const int fd = open(f, O_RDONLY);
-    const ssize_t got = fd < 0 ? -1 : pread(fd, h, 512, 0);
+    const ssize_t got = fd < 0 ? -1 : pread(fd, h, sizeof h, 0);
     if (fd >= 0) close(fd);
-    if (got == 512 && word(h + 122) >= 1 && word(h + 122) <= 18) extra[extras++].name = f;
+    const int type = got == (ssize_t)sizeof h ? map_header_word(h, MAP_TYPE_WORD) : 0;
+    if (type >= 1 && type <= 18) extra[extras++].name = f;
   }
   qsort(extra, extras, sizeof *extra, byName);
   for (size_t i = 0; i < extras; ++i) {

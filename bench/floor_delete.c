@@ -12,19 +12,19 @@ int main(void) {
   announce(0);
   countAndMenu(d.last - 1);
   const int last = d.last;
-  const size_t lastRec = (size_t)(last - 1) / 16 + 1;
+  const size_t lastRec = (size_t)dir_record_of(last);
   for (size_t r = 1; r <= lastRec; ++r) {
-    const int first = r == 1 ? 2 : (int)(r - 1) * 16 + 1;
-    const int end = (int)r * 16 < last ? (int)r * 16 : last;
-    memmove(d.bytes + (size_t)(first - 1) * 32, d.bytes + (size_t)first * 32, (size_t)(end - first) * 32);
+    const int first = r == 1 ? DIR_FIRST_MAP : dir_first_of_record((int32_t)r);
+    const int end = dir_last_of_record((int32_t)r) < last ? dir_last_of_record((int32_t)r) : last;
+    memmove(d.bytes + dir_entry_pos(first), d.bytes + dir_entry_pos(first + 1), (size_t)(end - first) * DIR_ENTRY_BYTES);
     if (r > 1) syncFile(d.fd);
     writeRecord(&d, r);
     if (end < last) { /* the record's last entry takes the next record's first */
-      memcpy(d.bytes + (size_t)(end - 1) * 32, d.bytes + (size_t)end * 32, 32);
+      memcpy(d.bytes + dir_entry_pos(end), d.bytes + dir_entry_pos(end + 1), DIR_ENTRY_BYTES);
       writeRecord(&d, r);
     }
   }
-  putWord(d.bytes + 30, last - 1);
+  dir_set_header_last(d.bytes, (int16_t)(last - 1));
   syncFile(d.fd);
   writeRecord(&d, 1);
   syncFile(d.fd);

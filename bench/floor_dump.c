@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
   size_t len;
   const uint8_t* b = readWhole(file, &len);
   if (b == NULL) _exit(2);
-  const size_t records = len / 512;
-  const int last = records > 0 ? word(b + 30) : 0;
-  const int end = (size_t)last <= records * 16 ? last : (int)(records * 16);
+  const size_t records = len / DIR_RECORD_BYTES;
+  const int last = records > 0 ? dir_header_last(b) : 0;
+  const size_t held = records * DIR_ENTRIES_PER_RECORD;
+  const int end = (size_t)last <= held ? last : (int)held;
   if (json) {
     EMITS("{\n  \"file\": ");
     jsonText((const uint8_t*)file, strlen(file));
@@ -59,29 +60,31 @@ int main(int argc, char** argv) {
     dec((long)len);
     EMITS(",\n  \"maps\": [");
     for (int e = 2; e <= end; ++e) {
-      const uint8_t* p = b + (size_t)(e - 1) * 32;
+      const uint8_t* p = b + dir_entry_pos(e);
+      DirEntry x;
+      dir_entry_decode(p, &x);
       if (e > 2) EMITS(",");
       EMITS("\n    {\n      \"bits\": ");
-      dec(p[16]);
-      FIELD("byte", word(p + 30));
-      FIELD("cols", word(p + 28));
+      dec(x.bits);
+      FIELD("byte", x.byte);
+      FIELD("cols", x.cols);
       FIELD("index", e);
-      FIELD("item", word(p + 24));
-      FIELD("itro", word(p + 26));
+      FIELD("item", x.item);
+      FIELD("itro", x.itro);
       EMITS(",\n      \"name\": ");
-      jsonText(p, nameLen(p));
+      jsonText(x.name, nameLen(x.name));
       EMITS(",\n      \"nameBytes\": \"");
-      char* h = room(32);
-      for (int i = 0; i < 16; ++i) {
-        h[2 * i] = kDigits[p[i] >> 4];
-        h[2 * i + 1] = kDigits[p[i] & 15];
+      char* h = room(2 * ENTRY_NAME_BYTES);
+      for (int i = 0; i < ENTRY_NAME_BYTES; ++i) {
+        h[2 * i] = kDigits[x.name[i] >> 4];
+        h[2 * i + 1] = kDigits[x.name[i] & 15];
       }
-      obLen_ += 32;
+      obLen_ += 2 * ENTRY_NAME_BYTES;
       EMITS("\"");
-      FIELD("reserved", word(p + 20));
-      FIELD("status", p[17]);
-      FIELD("subj", word(p + 22));
-      FIELD("type", word(p + 18));
+      FIELD("reserved", x.reserved);
+      FIELD("status", x.status);
+      FIELD("subj", x.subj);
+      FIELD("type", x.type);
       EMITS("\n    }");
     }
     if (end >= 2) EMITS("\n  ]\n}\n");
@@ -89,12 +92,12 @@ int main(int argc, char** argv) {
   } else {
     EMITS("index,name,bits,status,type,reserved,subj,item,itro,cols,byte\n");
     for (int e = 2; e <= end; ++e) {
-      const uint8_t* p = b + (size_t)(e - 1) * 32;
+      DirEntry x;
+      dir_entry_decode(b + dir_entry_pos(e), &x);
       dec(e);
       EMITS(",");
-      csvName(p, nameLen(p));
-      const int v[9] = {p[16], p[17], word(p + 18), word(p + 20), word(p + 22), word(p + 24), word(p + 26), word(p + 28),
-                        word(p + 30)};
+      csvName(x.name, nameLen(x.name));
+      const int v[9] = {x.bits, x.status, x.type, x.reserved, x.subj, x.item, x.itro, x.cols, x.byte};
       for (int i = 0; i < 9; ++i) {
         EMITS(",");
         dec(v[i]);

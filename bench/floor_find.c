@@ -28,28 +28,28 @@ int main(void) {
     if (indexed) {
       e = namesFind(&names, key);
     } else {
-      const int inFirst = d.last < 16 ? d.last : 16;
+      const int inFirst = d.last < DIR_ENTRIES_PER_RECORD ? d.last : DIR_ENTRIES_PER_RECORD;
       e = 0;
       for (int i = 2; i <= inFirst && e == 0; ++i)
         if (memcmp(entry(&d, i), key, 8) == 0) e = i;
-      if (e == 0 && d.last > 16) {
+      if (e == 0 && d.last > DIR_ENTRIES_PER_RECORD) {
         loadRest(&d);
-        e = scanName(&d, 17, key);
+        e = scanName(&d, DIR_ENTRIES_PER_RECORD + 1, key);
       }
     }
     if (e == 0) {
       EMITS(" MAP NOT FOUND");
     } else {
       const uint8_t* p = entry(&d, e);
-      char* o = room(1 + 16 + 5 + 5 + 6 + 5 + 6 + 5 + 5);
+      char* o = room(1 + ENTRY_NAME_BYTES + 5 + 5 + 6 + 5 + 6 + 5 + 5);
       o[0] = ' ';
-      memcpy(o + 1, p, 16);
+      memcpy(o + 1, p, ENTRY_NAME_BYTES);
       memcpy(o + 17, " TYPE", 5);
-      numAt(o + 22, word(p + 18), 5);
+      numAt(o + 22, le16_get(p + ENTRY_TYPE_OFF), 5);
       memcpy(o + 27, " SUBJs", 6);
-      numAt(o + 33, word(p + 22), 5);
+      numAt(o + 33, le16_get(p + ENTRY_SUBJ_OFF), 5);
       memcpy(o + 38, " ITEMS", 6);
-      numAt(o + 44, word(p + 24), 5);
+      numAt(o + 44, le16_get(p + ENTRY_ITEM_OFF), 5);
       numAt(o + 49, 0, 5);
       obLen_ += 54;
       pieces();

@@ -1,5 +1,5 @@
 /* The ADD floor: start-up, the catalog in one read, then each "2 NAME" line added as a new map.
- * Per map: one open and one 512-byte read of its file, one write of the entry's record and one of
+ * Per map: one open and one read of its file's 512-byte header, one write of the entry's record and one of
  * the header record. Many ADDs look names up in an index, a few scan the catalog. A map file is
  * opened under its name; after the first miss the folder is listed once and names are found in
  * the listing as DOS finds them (ignoring case, then NAME.HD). */
@@ -33,7 +33,7 @@ int main(void) {
   loadDir(&d);
   int initialized = 0;
   if (d.records == 0) { /* an empty project file is initialized first */
-    putWord(d.bytes + 30, 1);
+    dir_set_header_last(d.bytes, 1);
     d.records = 1;
     d.last = 1;
     writeRecord(&d, 1);
@@ -58,10 +58,11 @@ int main(void) {
     memcpy(key, name, len < 8 ? len : 8);
     if ((indexed ? namesFind(&names, key) : scanName(&d, 2, key)) != 0) _exit(5); /* new maps only */
     const int fd = openMap(name);
-    uint8_t h[512];
-    if (fd < 0 || pread(fd, h, 512, 0) != 512) _exit(6);
+    uint8_t h[MAP_HEADER_BYTES];
+    if (fd < 0 || pread(fd, h, sizeof h, 0) != (ssize_t)sizeof h) _exit(6);
     close(fd);
-    const int type = word(h + 122), items = word(h + 124), subj = word(h + 132);
+    const int type = map_header_word(h, MAP_TYPE_WORD), items = map_header_word(h, MAP_ITEMS_WORD),
+              subj = map_header_word(h, MAP_SUBJ_WORD);
     if (type < 1 || type > 4) _exit(6); /* the benchmark's maps are of the plain types */
     char* o = room(9 + 5 + 13 + 5 + 11 + 5);
     memcpy(o, " TYPE IS ", 9);
@@ -73,16 +74,17 @@ int main(void) {
     obLen_ += 48;
     pieces();
     const int e = d.last + 1;
-    uint8_t* p = d.bytes + (size_t)(e - 1) * 32;
-    memset(p, 0, 32);
-    memcpy(p, name, len < 10 ? len : 10);
-    p[16] = 1;
-    putWord(p + 18, type);
-    putWord(p + 22, subj);
-    putWord(p + 24, items);
+    DirEntry x;
+    memset(&x, 0, sizeof x);
+    memcpy(x.name, name, len < 10 ? len : 10);
+    x.bits = 1;
+    x.type = (int16_t)type;
+    x.subj = (int16_t)subj;
+    x.item = (int16_t)items;
+    dir_entry_encode(&x, d.bytes + dir_entry_pos(e));
     d.last = e;
-    putWord(d.bytes + 30, e);
-    const size_t rec = (size_t)(e - 1) / 16 + 1;
+    dir_set_header_last(d.bytes, (int16_t)e);
+    const size_t rec = (size_t)dir_record_of(e);
     if (rec != 1) writeRecord(&d, rec);
     writeRecord(&d, 1);
     if (indexed) namesAdd(&names, e);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/format.h"
+
 static long catalogs = 0, files = 0;
 static unsigned char buf[1 << 20];
 
@@ -17,9 +19,9 @@ static void readFile(const char* path) {
   const int fd = open(path, O_RDONLY);
   if (fd < 0) return;
   ++files;
-  const ssize_t n = read(fd, buf, 512);
-  int header = n >= 32 && (buf[30] | buf[31] << 8) >= 1 && (buf[31] & 0x80) == 0;
-  for (int i = 0; header && i < 30; ++i)
+  const ssize_t n = read(fd, buf, MAP_HEADER_BYTES);
+  int header = n >= DIR_ENTRY_BYTES && dir_header_last(buf) >= 1;
+  for (int i = 0; header && i < HEADER_LAST_OFF; ++i)
     if (buf[i] != 0) header = 0;
   if (header) {
     ++catalogs;

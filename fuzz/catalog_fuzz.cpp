@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expectExitStatus(r);
   // A catalog that was well formed stays so.
   const Bytes& before = p[0];
-  if (!before.empty() && before.size() % 512 == 0) {
-    const int last = cat::getWord(&before[30]);
-    if (last >= 1 && static_cast<size_t>(last) <= before.size() / 32) expectWellFormed(r.project());
+  if (!before.empty() && before.size() % DIR_RECORD_BYTES == 0) {
+    const int last = dir_header_last(before.data());
+    if (last >= 1 && static_cast<size_t>(last) <= before.size() / DIR_ENTRY_BYTES) expectWellFormed(r.project());
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/catmnt.h"
+#include "files/format.h"
 #include "fuzz_console.h"
 #include "io/coding.h"
 #include "support/mem_host.h"
@@ -43,10 +44,10 @@ inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end())
 
 // A catalog of n maps named M00, M01, ... with their map files.
 inline Bytes catalogOf(int n) {
-  std::vector<suite::EntrySpec> e;
+  std::vector<suite::EntrySettings> e;
   for (int i = 0; i < n; ++i) {
     std::string name = "M" + std::to_string(i / 10) + std::to_string(i % 10);
-    e.push_back({name, suite::MapSpec{static_cast<int16_t>(1 + i % 18), 3, 4, static_cast<int16_t>(i), 2}});
+    e.push_back({name, suite::MapSettings{static_cast<int16_t>(1 + i % 18), 3, 4, static_cast<int16_t>(i), 2}});
   }
   return suite::directoryFile(e);
 }
@@ -63,7 +64,7 @@ inline Project standard(int maps) {
   static std::map<int, Project> made;
   auto it = made.find(maps);
   if (it == made.end()) {
-    suite::ProjectSpec spec;
+    suite::ProjectSettings spec;
     spec.master = "MASTER";
     Project p;
     p.files = {{"INTRPROC", suite::intrprocFile(spec)}, {"PROJ.IP", suite::stateFile(spec)},
@@ -111,9 +112,9 @@ inline Ran run(Project& p, std::vector<std::string> args = {}) {
 
 // A well-formed catalog stays well formed: whole records, and 1 <= L <= the entries they hold.
 inline void expectWellFormed(const Bytes& b) {
-  if (b.size() % 512 != 0 || b.empty()) std::abort();
-  const int last = getWord(&b[30]);
-  if (last < 1 || static_cast<size_t>(last) > b.size() / 32) std::abort();
+  if (b.size() % DIR_RECORD_BYTES != 0 || b.empty()) std::abort();
+  const int last = dir_header_last(b.data());
+  if (last < 1 || static_cast<size_t>(last) > b.size() / DIR_ENTRY_BYTES) std::abort();
 }
 
 // Exit status 1 always comes with the error report, the refusal of a project in use, or the stop

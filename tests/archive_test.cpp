@@ -10,6 +10,7 @@
 #include "catalog/catmnt.h"
 #include "catalog_edit.h"
 #include "catalog_report.h"
+#include "files/format.h"
 #include "platform/stream_console.h"
 #include "platform/dosname.h"
 #include "platform/system_host.h"
@@ -19,8 +20,8 @@
 namespace cat::test {
 namespace {
 
-using suite::EntrySpec;
-using suite::MapSpec;
+using suite::EntrySettings;
+using suite::MapSettings;
 
 // Records what is written to the project file: writes, truncations and syncs, in order.
 class RecordingHost final : public Host {
@@ -72,11 +73,11 @@ using Prepare = std::function<void(const TempDir&)>;
 
 // A project as the suite's OPEN leaves it (an empty project file), then the catalog and the
 // map files of the case.
-void project(const TempDir& d, const std::vector<EntrySpec>& catalog = {}, bool empty = true) {
-  suite::writeProject(d.path(), suite::ProjectSpec{});
+void project(const TempDir& d, const std::vector<EntrySettings>& catalog = {}, bool empty = true) {
+  suite::writeProject(d.path(), suite::ProjectSettings{});
   if (!empty) d.write("PROJ.DT", suite::directoryFile(catalog));
 }
-void maps(const TempDir& d, const std::vector<std::pair<std::string, MapSpec>>& files) {
+void maps(const TempDir& d, const std::vector<std::pair<std::string, MapSettings>>& files) {
   for (const auto& [n, m] : files) d.write(n, suite::mapFile(m));
 }
 
@@ -128,9 +129,9 @@ Ran viaCatsuite(const Prepare& setup, bool add, const std::vector<std::string>& 
   return r;
 }
 
-std::vector<EntrySpec> numbered(int n) {
-  std::vector<EntrySpec> e;
-  for (int i = 0; i < n; ++i) e.push_back({"M" + std::to_string(1000 + i), MapSpec{static_cast<int16_t>(1 + i % 18), 0, 0, 4, 2}});
+std::vector<EntrySettings> numbered(int n) {
+  std::vector<EntrySettings> e;
+  for (int i = 0; i < n; ++i) e.push_back({"M" + std::to_string(1000 + i), MapSettings{static_cast<int16_t>(1 + i % 18), 0, 0, 4, 2}});
   return e;
 }
 
@@ -141,8 +142,8 @@ struct EditCase {
   int code;
 };
 
-const MapSpec kRoads{2, 0, 0, 40, 3};
-const MapSpec kGrid{7, 12, 30, 0, 4, 0x0102, 9};
+const MapSettings kRoads{2, 0, 0, 40, 3};
+const MapSettings kGrid{7, 12, 30, 0, 4, 0x0102, 9};
 
 TEST(ArchiveEdit, AddWritesWhatTheMenuWrites) {
   const std::vector<EditCase> cases = {
@@ -289,7 +290,7 @@ TEST(ArchiveEdit, DryRunChangesNothing) {
 // that is no map, nothing the catalog reaches; byte for byte the menu's ADD of the same names.
 TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   const auto setup = [](const TempDir& d) {
-    suite::ProjectSpec spec;
+    suite::ProjectSettings spec;
     spec.master = "MASTER.DT";
     suite::writeProject(d.path(), spec);
     // A MASTER directory whose header bytes read as a map of type 5.
@@ -351,7 +352,7 @@ TEST(ArchiveEdit, RemoveMissingGoesByIndex) {
   // the entries beyond L keep what the moves left there.
   auto expected = suite::directoryFile({{"ROADSIDE1", kRoads}, {"LAKES", kGrid}, {"lower", kRoads}, {"lower", kRoads},
                                         {"lower", kRoads}});
-  expected[30] = 4;
+  dir_set_header_last(expected.data(), 4);
   EXPECT_EQ(str(r.file), str(expected));
 }
 
@@ -375,14 +376,14 @@ TEST(ArchiveEdit, ErrorsChangeNothing) {
       {"the last entry index beyond the file",
        [](const TempDir& d) {
          auto b = suite::directoryFile(numbered(3));
-         b[30] = 40;
+         dir_set_header_last(b.data(), 40);
          d.write("PROJ.DT", b);
        },
        {"M1000"}, false},
       {"a residue of an interrupted command",
        [](const TempDir& d) {
          auto b = suite::directoryFile(numbered(3));
-         b[30] = 5;  // entry 5 counted, all zero
+         dir_set_header_last(b.data(), 5);  // entry 5 counted, all zero
          d.write("PROJ.DT", b);
          maps(d, {{"ROADS", kRoads}});
        },
@@ -437,7 +438,7 @@ struct Tree {
   void write(const std::string& rel, const suite::Bytes& b) const { suite::writeFile(at(rel), b); }
   Tree() {
     folder("whole");
-    suite::ProjectSpec whole;
+    suite::ProjectSettings whole;
     whole.master = "MASTER.DT";
     suite::writeProject(at("whole"), whole);
     write("whole/MASTER.DT", suite::directoryFile({}));
@@ -445,7 +446,7 @@ struct Tree {
     write("whole/ROADS", suite::mapFile(kRoads));
 
     folder("deep/er/state");
-    suite::ProjectSpec other;
+    suite::ProjectSettings other;
     other.stateProject = "OTHER.DT";
     other.master = "GONE.DT";
     suite::writeProject(at("deep/er/state"), other, {true, false, true, false});
@@ -460,7 +461,7 @@ struct Tree {
     write("deep/cut/NOTES", suite::Bytes(40, 0));  // 32 zero bytes: no header
 
     folder("missing");
-    suite::writeProject(at("missing"), suite::ProjectSpec{}, {true, false, true, false});
+    suite::writeProject(at("missing"), suite::ProjectSettings{}, {true, false, true, false});
   }
 };
 

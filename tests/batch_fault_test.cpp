@@ -62,10 +62,10 @@ Left runBatch(const Batch& b, uint64_t at, Fault fault, const std::vector<bool>&
 std::vector<std::string> cleanNames(const Bytes& b, const std::string& where) {
   std::vector<std::string> names;
   if (b.empty()) return names;  // an empty file, which start-up initializes
-  EXPECT_TRUE(b.size() % 512 == 0) << where << ": length " << b.size();
-  if (b.size() < 32) return names;
-  const int last = getWord(&b[30]);
-  EXPECT_TRUE(last >= 1 && static_cast<size_t>(last) * 32 <= b.size()) << where << ": L " << last;
+  EXPECT_TRUE(b.size() % DIR_RECORD_BYTES == 0) << where << ": length " << b.size();
+  if (b.size() < DIR_ENTRY_BYTES) return names;
+  const int last = dir_header_last(b.data());
+  EXPECT_TRUE(last >= 1 && dir_entry_pos(last + 1) <= b.size()) << where << ": L " << last;
   const auto entries = entriesOf(b);
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
@@ -83,7 +83,7 @@ Bytes repaired(const Bytes& project, const std::string& where) {
   TempDir d;
   d.write(kProject, project);
   std::ostringstream out, err;
-  const int code = report::repair(d.path(), kProject, false, out, err);
+  const int code = repair::repair(d.path(), kProject, false, out, err);
   EXPECT_EQ(code, 0) << where << ": " << err.str();
   return d.bytes(kProject);
 }
@@ -143,9 +143,9 @@ void checkBatch(const Batch& b, uint64_t& states) {
   }
 }
 
-std::vector<std::pair<std::string, MapSpec>> newMaps(int n, const char* prefix) {
-  std::vector<std::pair<std::string, MapSpec>> m;
-  for (int i = 0; i < n; ++i) m.emplace_back(prefix + std::to_string(1000 + i), MapSpec{2, 0, 0, static_cast<int16_t>(i), 3});
+std::vector<std::pair<std::string, MapSettings>> newMaps(int n, const char* prefix) {
+  std::vector<std::pair<std::string, MapSettings>> m;
+  for (int i = 0; i < n; ++i) m.emplace_back(prefix + std::to_string(1000 + i), MapSettings{2, 0, 0, static_cast<int16_t>(i), 3});
   return m;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "files/cache.h"
+#include "files/format.h"
 #include "fixture.h"
 #include "io/coding.h"
 
@@ -12,14 +13,15 @@ namespace cat {
 namespace {
 
 using test::Env;
-using Entry = std::array<Word, 16>;
+using Entry = std::array<Word, DIR_ENTRY_WORDS>;
 
 struct Dir : Env {
   explicit Dir(size_t records) {
     auto& b = host.file("PROJ")->bytes;
-    b.assign(records * 512, 0);
-    for (size_t e = 0; e < records * 16; ++e) putWord(&b[e * 32], static_cast<Word>(e + 1));  // word 1 = index
-    io.open(2, test::directSpec("PROJ", 512));
+    b.assign(records * DIR_RECORD_BYTES, 0);
+    for (int32_t e = 1; e <= static_cast<int32_t>(records) * DIR_ENTRIES_PER_RECORD; ++e)
+      le16_put(&b[dir_entry_pos(e)], static_cast<Word>(e));  // word 1 = index
+    io.open(2, test::directSpec("PROJ", DIR_RECORD_BYTES));
     host.reads = host.writes = 0;
   }
 };
@@ -51,7 +53,7 @@ TEST(Cache, OneWritePerChangedRecordAtTheSwitch) {
   GETMAP(d.files, 2, 17, e, st);
   EXPECT_EQ(d.host.writes, 1);  // record 1 written before record 2 is read
   EXPECT_EQ(d.host.reads, 2);
-  EXPECT_EQ(getWord(&d.host.bytes("PROJ")[32 * 15]), 5);
+  EXPECT_EQ(le16_get(&d.host.bytes("PROJ")[dir_entry_pos(16)]), 5);
   flushCache(d.files);
   EXPECT_EQ(d.host.writes, 2);
 }
@@ -65,13 +67,13 @@ TEST(Cache, EntryInANewRecordAndEmptyFile) {
   EXPECT_EQ(st, -1);
   GETMAP(d.files, 2, 1, e, st);  // the switch writes record 2
   const auto b = d.host.bytes("PROJ");
-  ASSERT_EQ(b.size(), 1024u);
-  EXPECT_EQ(getWord(&b[512]), 99);
-  for (size_t i = 514; i < 1024; ++i) EXPECT_EQ(b[i], 0) << i;
+  ASSERT_EQ(b.size(), size_t{2 * DIR_RECORD_BYTES});
+  EXPECT_EQ(le16_get(&b[dir_entry_pos(17)]), 99);
+  for (size_t i = dir_entry_pos(17) + 2; i < b.size(); ++i) EXPECT_EQ(b[i], 0) << i;
 
   Env empty;
   empty.host.file("EMPTY");
-  empty.io.open(2, test::directSpec("EMPTY", 512));
+  empty.io.open(2, test::directSpec("EMPTY", DIR_RECORD_BYTES));
   Entry z{};
   z.fill(3);
   GETMAP(empty.files, 2, 1, z, st);
@@ -110,7 +112,7 @@ TEST(Cache, FailingWriteBackKeepsTheBlockAndIsTriedAgain) {
   d.host.file("PROJ")->readOnly = false;
   GETMAP(d.files, 2, 17, e, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(getWord(&d.host.bytes("PROJ")[32]), 4);
+  EXPECT_EQ(le16_get(&d.host.bytes("PROJ")[dir_entry_pos(2)]), 4);
 }
 
 TEST(Cache, FailedReadHoldsNoBlock) {
@@ -135,12 +137,12 @@ TEST(Cache, FailedReadHoldsNoBlock) {
 
 TEST(Rdblk, RecordsOfAMapFile) {
   Env e;
-  std::vector<uint8_t> b(256 + 100, 0);
-  putWord(&b[0], 11);
-  putWord(&b[256], 22);
+  std::vector<uint8_t> b(MAP_RECORD_BYTES + 100, 0);
+  le16_put(&b[0], 11);
+  le16_put(&b[MAP_RECORD_BYTES], 22);
   e.host.file("MAP")->bytes = b;
-  e.io.open(10, test::directSpec("MAP", 256));
-  std::array<Word, 128> buf{};
+  e.io.open(10, test::directSpec("MAP", MAP_RECORD_BYTES));
+  std::array<Word, MAP_RECORD_WORDS> buf{};
   Word st = 0;
   RDBLK(e.files, 10, 1, buf, st);
   EXPECT_EQ(st, 0);

@@ -21,6 +21,7 @@
 #include "catalog_repair.h"
 #include "catalog_dump.h"
 #include "catalog_report.h"
+#include "files/format.h"
 #include "open_names.h"
 #include "io/coding.h"
 #include "platform/stream_console.h"
@@ -30,8 +31,8 @@
 namespace cat::test {
 namespace {
 
-using suite::EntrySpec;
-using suite::MapSpec;
+using suite::EntrySettings;
+using suite::MapSettings;
 
 TEST(Suite, CmdlineRecordLayout) {
   const auto b = suite::cmdlineFile('T', "2 R");
@@ -52,8 +53,8 @@ TEST(Suite, StateFileName) {
 TEST(Suite, OpenKeepsAnExistingCatalog) {
   TempDir d;
   d.write("PROJ.DT", suite::directoryFile({{"ROADS", {1}}}));
-  suite::writeProject(d.path(), suite::ProjectSpec{});
-  EXPECT_EQ(d.bytes("PROJ.DT").size(), 512u);
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  EXPECT_EQ(d.bytes("PROJ.DT").size(), size_t{DIR_RECORD_BYTES});
 }
 
 std::string dumped(const suite::Bytes& bytes, const std::string& file, report::DumpForm form) {
@@ -88,7 +89,7 @@ TEST(Report, DumpFormats) {
 TEST(Report, DumpJsonIsTheLibrarysDocument) {
   std::mt19937 rng(11);
   for (int round = 0; round < 40; ++round) {
-    std::vector<suite::EntrySpec> maps;
+    std::vector<suite::EntrySettings> maps;
     const int n = static_cast<int>(rng() % 40);
     for (int i = 0; i < n; ++i) {
       std::string name;
@@ -96,7 +97,7 @@ TEST(Report, DumpJsonIsTheLibrarysDocument) {
       maps.push_back({name, {static_cast<int16_t>(rng()), 0, 0, static_cast<int16_t>(rng()), static_cast<int16_t>(rng())}});
     }
     auto bytes = suite::directoryFile(maps);
-    if (round % 5 == 1) putWord(&bytes[30], static_cast<Word>(rng() % 80) - 20);
+    if (round % 5 == 1) dir_set_header_last(bytes.data(), static_cast<Word>(rng() % 80) - 20);
     const auto d = report::readDirectory(bytes);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& m : d.maps)
@@ -177,7 +178,7 @@ std::vector<int> mapIndexes(int from, int to) {
   return v;
 }
 suite::Bytes twentyMaps(int repeated = 0) {
-  std::vector<EntrySpec> maps;
+  std::vector<EntrySettings> maps;
   for (int e = 2; e <= 21; ++e) {
     maps.push_back({mapName(e), {1}});
     if (e == repeated) maps.push_back(maps.back());  // a DELETE cut short: one entry moved, not yet the rest
@@ -189,11 +190,11 @@ suite::Bytes cut(suite::Bytes b, size_t length) {
   return b;
 }
 suite::Bytes withLast(suite::Bytes b, int last) {
-  putWord(&b[30], static_cast<Word>(last));
+  dir_set_header_last(b.data(), static_cast<Word>(last));
   return b;
 }
 suite::Bytes withZeroEntries(suite::Bytes b, std::vector<int> entries) {
-  for (int e : entries) std::fill_n(b.begin() + (e - 1) * 32, 32, 0);
+  for (int e : entries) std::fill_n(b.begin() + dir_entry_pos(e), DIR_ENTRY_BYTES, 0);
   return b;
 }
 
@@ -210,7 +211,7 @@ struct Repair {
 };
 Repair repairOf(const TempDir& d, bool dryRun) {
   std::ostringstream out, err;
-  const int code = report::repair(d.path(), "P.DT", dryRun, out, err);
+  const int code = repair::repair(d.path(), "P.DT", dryRun, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -232,7 +233,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
   } cases[] = {
       {"nothing to repair", twentyMaps(), {}, "P.DT: nothing to repair\n", "P.DT: nothing to repair\n",
        mapNames(2, 21), {}},
-      {"cut at a record boundary", cut(twentyMaps(), 512),
+      {"cut at a record boundary", cut(twentyMaps(), DIR_RECORD_BYTES),
        {"P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
         " (the last entry index becomes 16, the last entry that holds a map)"},
        "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: would be lowered to 16, "
@@ -240,7 +241,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: lowered to 16, the last "
        "entry that holds a map\nP.DT: last entry index 21 becomes 16\n",
        mapNames(2, 16), {}},
-      {"cut inside an entry (its name kept)", cut(twentyMaps(), 512 + 2 * 32 + 10),
+      {"cut inside an entry (its name kept)", cut(twentyMaps(), dir_entry_pos(19) + 10),
        {"P.DT: length 586 is not a multiple of 512: record 2 holds 74 of its 512 bytes, so entries 19 to 32 are not "
         "whole" + mends + " (pads the record with zero bytes)",
         "P.DT: entries 20 to 21 are all zero bytes: left by an interrupted command or a power loss" + mends +
@@ -256,7 +257,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        mapNames(2, 19),
        {"P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
         "itro 0"}},
-      {"cut inside record 1, after the header", cut(twentyMaps(), 3 * 32 + 4),
+      {"cut inside record 1, after the header", cut(twentyMaps(), dir_entry_pos(4) + 4),
        {"P.DT: length 100 is not a multiple of 512: record 1 holds 100 of its 512 bytes, so entries 4 to 16 are not "
         "whole" + mends + " (pads the record with zero bytes)",
         "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
@@ -352,14 +353,14 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
     EXPECT_EQ(r.out, c.repaired) << c.what;
     EXPECT_EQ(r.err, "") << c.what;
     const auto after = d.bytes("P.DT");
-    EXPECT_EQ(after.size() % 512, 0u) << c.what;
+    EXPECT_EQ(after.size() % DIR_RECORD_BYTES, 0u) << c.what;
     EXPECT_EQ(namesIn(after), c.kept) << c.what;
     EXPECT_EQ(report::check(d.path(), "P.DT"), c.after) << c.what;
     EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair\n") << c.what;
     // What a partial record held is kept: the file's bytes up to its old end are as they were,
     // but for the entries moved and the header.
-    if (c.file.size() % 512 != 0 && c.kept.size() + 1 == static_cast<size_t>(report::readDirectory(after).last)) {
-      EXPECT_TRUE(std::equal(c.file.begin() + 32, c.file.end(), after.begin() + 32)) << c.what;
+    if (c.file.size() % DIR_RECORD_BYTES != 0 && c.kept.size() + 1 == static_cast<size_t>(report::readDirectory(after).last)) {
+      EXPECT_TRUE(std::equal(c.file.begin() + DIR_ENTRY_BYTES, c.file.end(), after.begin() + DIR_ENTRY_BYTES)) << c.what;
     }
   }
 }
@@ -368,7 +369,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
 // beyond a bad last entry index is still there, in order.
 TEST(Repair, MendsSeveralDamagesAtOnce) {
   TempDir d;
-  const auto file = cut(withLast(withZeroEntries(twentyMaps(9), {20, 21}), 0), 512 + 22 * 32);
+  const auto file = cut(withLast(withZeroEntries(twentyMaps(9), {20, 21}), 0), dir_entry_pos(39));
   d.write("P.DT", file);
   std::vector<std::string> want = mapNames(2, 18);
   want.push_back(mapName(21));  // the map after the zero entries (M19 and M20 are lost), moved up
@@ -396,7 +397,7 @@ TEST(Repair, MendsSeveralDamagesAtOnce) {
             "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): removed\n"
             "P.DT: last entry index 0 becomes 19\n");
   EXPECT_EQ(namesIn(d.bytes("P.DT")), want);
-  EXPECT_EQ(d.bytes("P.DT").size(), 3 * 512u);
+  EXPECT_EQ(d.bytes("P.DT").size(), size_t{3 * DIR_RECORD_BYTES});
   EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
 }
 
@@ -646,9 +647,9 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
   d.write("OK.DT", bytes);
   bytes.push_back(0);
   d.write("ODD.DT", bytes);
-  putWord(&bytes[30], 0);
+  dir_set_header_last(bytes.data(), 0);
   d.write("LOW.DT", bytes);
-  putWord(&bytes[30], 17);
+  dir_set_header_last(bytes.data(), 17);
   bytes.pop_back();
   d.write("HIGH.DT", bytes);
   const struct {
@@ -682,7 +683,7 @@ namespace {
 // The scripted demo's transcript: each command shown after the prompt that read it.
 TEST(Demo, TranscriptShowsEachCommandAfterItsPrompt) {
   TempDir d;
-  suite::writeProject(d.path(), suite::ProjectSpec{});
+  suite::writeProject(d.path(), suite::ProjectSettings{});
   d.write("ROADS", suite::mapFile({2, 0, 0, 40, 3}));
   const std::string cmd = "cd " + d.path() + " && bash " SOURCE_DIR "/scripts/transcript " CATMNT_BINARY
                           " '2 ROADS' 5 ROADS 1 >" + d.at("t");

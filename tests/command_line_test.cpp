@@ -47,7 +47,7 @@ TEST(CatmntCommandLine, SoleOptionsAnswerAndTouchNothing) {
 // A project whose state file sends console input to the file named by the first word; files
 // named like the options hold a LIST and a FINISH.
 void scriptedProject(const TempDir& d) {
-  suite::ProjectSpec s;
+  suite::ProjectSettings s;
   s.conIn = 9;
   suite::writeProject(d.path(), s);
   for (const char* name : {"--version", "--help", "-h"}) d.write(name, std::string("4\r\n1\r\n"));

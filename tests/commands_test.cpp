@@ -4,15 +4,16 @@
 
 #include <functional>
 
+#include "files/format.h"
 #include "io/coding.h"
 #include "session.h"
 
 namespace cat::test {
 namespace {
 
-using suite::EntrySpec;
-using suite::MapSpec;
-using suite::ProjectSpec;
+using suite::EntrySettings;
+using suite::MapSettings;
+using suite::ProjectSettings;
 
 const std::string P = "PROJ.DT";
 const std::string kEnd = "\r\n";
@@ -49,18 +50,18 @@ std::string listRow(const std::string& name, int bits, int status, int type, int
 }
 
 struct Project {
-  std::vector<EntrySpec> catalog;  // empty: a new project file that start-up initializes
-  std::vector<std::pair<std::string, MapSpec>> mapFiles;
+  std::vector<EntrySettings> catalog;  // empty: a new project file that start-up initializes
+  std::vector<std::pair<std::string, MapSettings>> mapFiles;
 };
 
 void setUp(TempDir& d, const Project& p) {
-  suite::writeProject(d.path(), ProjectSpec{});
+  suite::writeProject(d.path(), ProjectSettings{});
   if (!p.catalog.empty()) d.write(P, suite::directoryFile(p.catalog));
   for (const auto& [name, spec] : p.mapFiles) d.write(name, suite::mapFile(spec));
 }
 
-const MapSpec kRoads{2, 0, 0, 40, 3};
-const MapSpec kGrid{7, 10, 20, 0, 4, 0x0102, 9};
+const MapSettings kRoads{2, 0, 0, 40, 3};
+const MapSettings kGrid{7, 10, 20, 0, 4, 0x0102, 9};
 
 struct SessionCase {
   const char* what;
@@ -144,21 +145,22 @@ TEST(Commands, Sessions) {
   }
 }
 
-Word entryWord(const suite::Bytes& b, size_t entry, size_t w) { return getWord(&b[32 * (entry - 1) + 2 * (w - 1)]); }
+Word entryWord(const suite::Bytes& b, int32_t entry, int w) { return dir_entry_word(b.data(), entry, w); }
 
 TEST(Commands, AddWritesTheEntryBytes) {
   TempDir d;
   setUp(d, {{}, {{"ROADS", kRoads}, {"LAKES", kGrid}}});
   run(d, "2 ROADS\n2 LAKES\n1\n");
   const suite::Bytes b = d.bytes(P);
-  ASSERT_EQ(b.size(), 512u);
-  EXPECT_EQ(entryWord(b, 1, 16), 3);
-  EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 48), "ROADS" + nul(11));
+  ASSERT_EQ(b.size(), size_t{DIR_RECORD_BYTES});
+  EXPECT_EQ(entryWord(b, 1, HEADER_LAST_WORD), 3);
+  EXPECT_EQ(std::string(b.begin() + dir_entry_pos(2), b.begin() + dir_entry_pos(2) + ENTRY_NAME_BYTES), "ROADS" + nul(11));
+  // The words after the name: BITS and STATUS, TYPE, reserved, SUBJ, ITEM, ITRO, COLS, BYTE.
   const Word roads[] = {1, 2, 0, 3, 40, 0, 0, 0};
   const Word lakes[] = {0x0102, 7, 0, 4, 10, 20, 9, 0};
-  for (size_t w = 9; w <= 16; ++w) {
-    EXPECT_EQ(entryWord(b, 2, w), roads[w - 9]) << w;
-    EXPECT_EQ(entryWord(b, 3, w), lakes[w - 9]) << w;
+  for (int w = ENTRY_FLAGS_WORD; w <= DIR_ENTRY_WORDS; ++w) {
+    EXPECT_EQ(entryWord(b, 2, w), roads[w - ENTRY_FLAGS_WORD]) << w;
+    EXPECT_EQ(entryWord(b, 3, w), lakes[w - ENTRY_FLAGS_WORD]) << w;
   }
 }
 
@@ -173,32 +175,34 @@ TEST(Commands, SixteenthMapLandsInRecordTwo) {
   setUp(d, p);
   const Result r = run(d, input + "1\n");
   const suite::Bytes b = d.bytes(P);
-  ASSERT_EQ(b.size(), 1024u);
-  EXPECT_EQ(std::string(b.begin() + 512, b.begin() + 515), "M16");
-  EXPECT_EQ(entryWord(b, 1, 16), 17);
+  ASSERT_EQ(b.size(), size_t{2 * DIR_RECORD_BYTES});
+  EXPECT_EQ(std::string(b.begin() + dir_entry_pos(17), b.begin() + dir_entry_pos(17) + 3), "M16");
+  EXPECT_EQ(entryWord(b, 1, HEADER_LAST_WORD), 17);
   EXPECT_NE(r.out.find(count(16, P, false)), std::string::npos);
 }
 
 TEST(Commands, DeleteInTheMiddleAndAtTheEnd) {
   TempDir d;
-  std::vector<EntrySpec> five;
+  std::vector<EntrySettings> five;
   for (int i = 1; i <= 5; ++i) five.push_back({"MAP" + std::to_string(i), {1, 0, 0, static_cast<int16_t>(i), 1}});
   setUp(d, {five, {}});
   const suite::Bytes before = d.bytes(P);
   run(d, "5 MAP2\n5 MAP5\n1\n");
   const suite::Bytes b = d.bytes(P);
-  EXPECT_EQ(entryWord(b, 1, 16), 4);
-  EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 36), "MAP1");
-  EXPECT_EQ(std::string(b.begin() + 64, b.begin() + 68), "MAP3");
-  EXPECT_EQ(std::string(b.begin() + 96, b.begin() + 100), "MAP4");
+  EXPECT_EQ(entryWord(b, 1, HEADER_LAST_WORD), 4);
+  auto nameAt = [&b](int32_t e) { return std::string(b.begin() + dir_entry_pos(e), b.begin() + dir_entry_pos(e) + 4); };
+  EXPECT_EQ(nameAt(2), "MAP1");
+  EXPECT_EQ(nameAt(3), "MAP3");
+  EXPECT_EQ(nameAt(4), "MAP4");
   // The old last entries stay beyond L.
-  EXPECT_EQ(std::string(b.begin() + 128, b.begin() + 132), "MAP5");
-  EXPECT_EQ(std::string(b.begin() + 160, b.begin() + 192), std::string(before.begin() + 160, before.begin() + 192));
+  EXPECT_EQ(nameAt(5), "MAP5");
+  EXPECT_EQ(std::string(b.begin() + dir_entry_pos(6), b.begin() + dir_entry_pos(7)),
+            std::string(before.begin() + dir_entry_pos(6), before.begin() + dir_entry_pos(7)));
 }
 
 TEST(Commands, OutputOfALongListIsBuffered) {
   TempDir d;
-  std::vector<EntrySpec> many;
+  std::vector<EntrySettings> many;
   for (int i = 0; i < 2000; ++i) many.push_back({"M" + std::to_string(i), {1, 0, 0, 1, 1}});
   setUp(d, {many, {}});
   const Result r = run(d, "4\n1\n");
@@ -216,11 +220,11 @@ namespace {
 // written by commands that write nothing.
 TEST(Robustness, DamagedCatalogAndBinaryInput) {
   TempDir d;
-  suite::writeProject(d.path(), suite::ProjectSpec{});
-  suite::Bytes b(512 * 3 + 100);
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  suite::Bytes b(DIR_RECORD_BYTES * 3 + 100);
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>((i * 131 + 7) ^ (i >> 3));
-  b[30] = 0x20;  // L = 288 + high byte
-  b[31] = 0x01;
+  b[HEADER_LAST_OFF] = 0x20;  // L = 288 + high byte
+  b[HEADER_LAST_OFF + 1] = 0x01;
   d.write("PROJ.DT", b);
   std::string input = "4\n3 NOPE\n5 NOPE\n";
   input += std::string(5000, '\xff') + "\n";

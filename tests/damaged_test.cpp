@@ -36,14 +36,14 @@ Ran session(const Files& f, const std::string& input) {
 }
 
 // Map files M00 to M23 (type 2, items = the number) and NEW.
-std::vector<std::pair<std::string, MapSpec>> mapFiles() {
-  std::vector<std::pair<std::string, MapSpec>> m;
+std::vector<std::pair<std::string, MapSettings>> mapFiles() {
+  std::vector<std::pair<std::string, MapSettings>> m;
   char name[8];
   for (int i = 0; i < 24; ++i) {
     std::snprintf(name, sizeof name, "M%02d", i);
-    m.emplace_back(name, MapSpec{2, 0, 0, static_cast<int16_t>(i), 3});
+    m.emplace_back(name, MapSettings{2, 0, 0, static_cast<int16_t>(i), 3});
   }
-  m.emplace_back("NEW", MapSpec{12, 0, 0, 3, 3});
+  m.emplace_back("NEW", MapSettings{12, 0, 0, 3, 3});
   return m;
 }
 
@@ -52,39 +52,39 @@ Bytes cut(Bytes b, size_t n) {
   return b;
 }
 Bytes withLast(Bytes b, int last) {
-  putWord(&b[30], static_cast<Word>(last));
+  dir_set_header_last(b.data(), static_cast<Word>(last));
   return b;
 }
 Bytes zeroEntry(Bytes b, int e) {
-  std::fill_n(b.begin() + (e - 1) * 32, 32, 0);
+  std::fill_n(b.begin() + dir_entry_pos(e), DIR_ENTRY_BYTES, 0);
   return b;
 }
 Bytes repeatEntry(Bytes b, int e) {
-  std::copy_n(b.begin() + (e - 2) * 32, 32, b.begin() + (e - 1) * 32);
+  std::copy_n(b.begin() + dir_entry_pos(e - 1), DIR_ENTRY_BYTES, b.begin() + dir_entry_pos(e));
   return b;
 }
 // A header record of zeros in front of the maps of record 2 (a batch whose record-1 writes
 // were all lost).
 Bytes zeroFirstRecord(Bytes b) {
-  std::fill_n(b.begin(), 512, 0);
+  std::fill_n(b.begin(), DIR_RECORD_BYTES, 0);
   return b;
 }
 
 Entry entryAt(const Bytes& b, int e) {
   Entry x{};
-  std::copy_n(b.begin() + (e - 1) * 32, 32, x.begin());
+  std::copy_n(b.begin() + dir_entry_pos(e), DIR_ENTRY_BYTES, x.begin());
   return x;
 }
-bool named(const Entry& e) { return std::any_of(e.begin(), e.begin() + 16, [](uint8_t c) { return c != 0; }); }
-std::string nameOf(const Entry& e) { return std::string(reinterpret_cast<const char*>(e.data()), strnlen(reinterpret_cast<const char*>(e.data()), 16)); }
+bool named(const Entry& e) { return std::any_of(e.begin(), e.begin() + ENTRY_NAME_BYTES, [](uint8_t c) { return c != 0; }); }
+std::string nameOf(const Entry& e) { return std::string(reinterpret_cast<const char*>(e.data()), strnlen(reinterpret_cast<const char*>(e.data()), ENTRY_NAME_BYTES)); }
 
 // The map entries that a session must keep: whole entries of the file that hold a name and that
 // the header counts (all of them when the header's count is below 1: no count reaches them).
 std::vector<Entry> kept(const Bytes& b) {
   std::vector<Entry> out;
-  if (b.size() < 32) return out;
-  const int last = getWord(&b[30]);
-  for (int e = 2; static_cast<size_t>(e) * 32 <= b.size(); ++e) {
+  if (b.size() < DIR_ENTRY_BYTES) return out;
+  const int last = dir_header_last(b.data());
+  for (int e = 2; dir_entry_pos(e + 1) <= b.size(); ++e) {
     const Entry x = entryAt(b, e);
     if (named(x) && (last < 1 || e <= last)) out.push_back(x);
   }
@@ -92,7 +92,7 @@ std::vector<Entry> kept(const Bytes& b) {
 }
 
 bool holds(const Bytes& b, const Entry& x) {
-  for (size_t off = 32; off + 32 <= b.size(); off += 32)
+  for (size_t off = DIR_ENTRY_BYTES; off + DIR_ENTRY_BYTES <= b.size(); off += DIR_ENTRY_BYTES)
     if (std::equal(x.begin(), x.end(), b.begin() + static_cast<std::ptrdiff_t>(off))) return true;
   return false;
 }
@@ -105,7 +105,7 @@ struct Damage {
 std::vector<Damage> damages() {
   const Bytes full = catalogOf(24);  // two records, L = 25
   return {
-      {"cut at a record boundary, L past the file", cut(full, 512)},
+      {"cut at a record boundary, L past the file", cut(full, DIR_RECORD_BYTES)},
       {"cut inside an entry of record 2", cut(full, 700)},
       {"cut inside record 1 after its maps", cut(catalogOf(8), 300)},
       {"header count below 1 over maps", withLast(catalogOf(8), -3)},
@@ -161,11 +161,11 @@ TEST(DamagedCatalogs, ACatalogCutShortIsReadNotInitialized) {
   r = session(project(cut700, mapFiles()), "3 M19\n2 NEW\n1\n");
   EXPECT_EQ(r.out.find("MAP NOT FOUND"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("OK!  MAP ADDED"), std::string::npos);
-  ASSERT_EQ(r.project.size(), 1024u);
-  EXPECT_TRUE(std::equal(cut700.begin() + 32, cut700.end(), r.project.begin() + 32));
-  EXPECT_EQ(getWord(&r.project[30]), 26);
+  ASSERT_EQ(r.project.size(), size_t{2 * DIR_RECORD_BYTES});
+  EXPECT_TRUE(std::equal(cut700.begin() + DIR_ENTRY_BYTES, cut700.end(), r.project.begin() + DIR_ENTRY_BYTES));
+  EXPECT_EQ(dir_header_last(r.project.data()), 26);
   EXPECT_EQ(nameOf(entryAt(r.project, 26)), "NEW");
-  EXPECT_TRUE(std::all_of(r.project.begin() + 700, r.project.begin() + 25 * 32, [](uint8_t c) { return c == 0; }));
+  EXPECT_TRUE(std::all_of(r.project.begin() + 700, r.project.begin() + dir_entry_pos(26), [](uint8_t c) { return c == 0; }));
 }
 
 TEST(DamagedCatalogs, AHeaderCountBelowOneOverMapsRefusesAdd) {
@@ -175,10 +175,10 @@ TEST(DamagedCatalogs, AHeaderCountBelowOneOverMapsRefusesAdd) {
   EXPECT_EQ(r.out.find("TYPE IS"), std::string::npos);  // refused before the map file is opened
   EXPECT_EQ(r.project, b);
   // With nothing but empty entries after it, the header counts as an empty directory again.
-  const Bytes empty = withLast(Bytes(1024, 0), -3);
+  const Bytes empty = withLast(Bytes(2 * DIR_RECORD_BYTES, 0), -3);
   r = session(project(empty, mapFiles()), "2 NEW\n1\n");
   EXPECT_NE(r.out.find("OK!  MAP ADDED"), std::string::npos);
-  EXPECT_EQ(getWord(&r.project[30]), 2);
+  EXPECT_EQ(dir_header_last(r.project.data()), 2);
 }
 
 TEST(DamagedCatalogs, PartOfAHeaderStopsTheProjectAndSkipsTheMaster) {
@@ -201,7 +201,7 @@ TEST(DamagedCatalogs, PartOfAHeaderStopsTheProjectAndSkipsTheMaster) {
   }
   // An empty MASTER is still initialized.
   const Ran r = session(project(catalogOf(2), mapFiles()), "1\n");
-  EXPECT_EQ(r.master.size(), 512u);
+  EXPECT_EQ(r.master.size(), size_t{DIR_RECORD_BYTES});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "io/coding.h"
 #include "platform/stream_console.h"
 #include "fixture.h"
@@ -14,8 +15,8 @@
 namespace cat {
 namespace {
 
-using Entry = std::array<Word, 16>;
-using Header = std::array<Word, 256>;
+using Entry = std::array<Word, DIR_ENTRY_WORDS>;
+using Header = std::array<Word, MAP_HEADER_WORDS>;
 
 struct Disk {
   explicit Disk(const suite::Bytes& project)
@@ -24,7 +25,7 @@ struct Disk {
     OpenOptions s;
     s.name = "PROJ.DT";
     s.access = Access::Direct;
-    s.recl = 512;
+    s.recl = DIR_RECORD_BYTES;
     s.status = OpenStatus::Old;
     EXPECT_EQ(io.open(2, s), 0);
   }
@@ -33,7 +34,7 @@ struct Disk {
     return out.str();
   }
   suite::Bytes bytes() { return dir.bytes("PROJ.DT"); }
-  Word word(size_t entry, size_t w) { return getWord(&bytes()[32 * (entry - 1) + 2 * (w - 1)]); }
+  Word word(int32_t entry, int w) { return dir_entry_word(bytes().data(), entry, w); }
   test::TempDir dir;
   std::istringstream in;
   std::ostringstream out, err;
@@ -52,18 +53,18 @@ std::array<Word, 16> name(const std::string& s) {
 
 Header header(Word type, Word rows, Word cols, Word items, Word subj, Word w185, Word w191) {
   Header h{};
-  h[59] = rows;
-  h[60] = cols;
-  h[61] = type;
-  h[62] = items;
-  h[66] = subj;
-  h[184] = w185;
-  h[190] = w191;
+  put(h, MAP_ROWS_WORD, rows);
+  put(h, MAP_COLS_WORD, cols);
+  put(h, MAP_TYPE_WORD, type);
+  put(h, MAP_ITEMS_WORD, items);
+  put(h, MAP_SUBJ_WORD, subj);
+  put(h, MAP_GRID_FLAGS_WORD, w185);
+  put(h, MAP_GRID_COLS_WORD, w191);
   return h;
 }
 
 suite::Bytes catalogOf(int maps) {
-  std::vector<suite::EntrySpec> e;
+  std::vector<suite::EntrySettings> e;
   for (int i = 1; i <= maps; ++i) e.push_back({"MAP" + std::to_string(i), {1, 0, 0, static_cast<Word>(i), 1}});
   return suite::directoryFile(e);
 }
@@ -78,8 +79,8 @@ TEST(Tredir, InitializesAnEmptyFileAndLeavesAFullOne) {
   EXPECT_EQ(first, 2);
   EXPECT_EQ(last, 1);
   EXPECT_EQ(maps, 0);
-  suite::Bytes want(512, 0);
-  want[30] = 1;
+  suite::Bytes want(DIR_RECORD_BYTES, 0);
+  dir_set_header_last(want.data(), 1);
   EXPECT_EQ(d.bytes(), want);
   EXPECT_EQ(d.shown(), "INITIALIZING Project File: PROJ.DT" + std::string(18, '\0'));
 
@@ -94,7 +95,7 @@ TEST(Tredir, InitializesAnEmptyFileAndLeavesAFullOne) {
 
 TEST(Tredir, DamagedHeaderCountsAsEmptyAndIsNotRewritten) {
   auto b = catalogOf(2);
-  putWord(&b[30], -5);
+  dir_set_header_last(b.data(), -5);
   Disk d(b);
   Word first = 0, last = 0, maps = 0, st = 0;
   std::array<Word, 25> fname{};
@@ -115,17 +116,17 @@ TEST(Addmap, EntriesLandInTheirRecords) {
   EXPECT_EQ(last, 17);
   EXPECT_EQ(maps, 16);
   const auto b = d.bytes();
-  ASSERT_EQ(b.size(), 1024u);  // the 16th map is entry 17, the first of record 2
-  EXPECT_EQ(std::string(b.begin() + 512, b.begin() + 515), "M16");
-  EXPECT_EQ(d.word(1, 16), 17);
-  EXPECT_EQ(d.word(17, 13), 16);  // ITEM
-  EXPECT_EQ(d.word(17, 9), 1);    // BITS 1, STATUS 0
+  ASSERT_EQ(b.size(), size_t{2 * DIR_RECORD_BYTES});  // the 16th map is entry 17, the first of record 2
+  EXPECT_EQ(std::string(b.begin() + DIR_RECORD_BYTES, b.begin() + DIR_RECORD_BYTES + 3), "M16");
+  EXPECT_EQ(d.word(1, HEADER_LAST_WORD), 17);
+  EXPECT_EQ(d.word(17, ENTRY_ITEM_WORD), 16);
+  EXPECT_EQ(d.word(17, ENTRY_FLAGS_WORD), 1);  // BITS 1, STATUS 0
 }
 
 TEST(Addmap, FieldsFromTheHeaderByType) {
   struct Case {
     Word type;
-    std::array<Word, 7> want;  // words 9, 10, 12, 13, 14, 15, 16
+    std::array<Word, 7> want;  // BITS and STATUS, TYPE, SUBJ, ITEM, ITRO, COLS, BYTE
   } cases[] = {{1, {1, 1, 5, 4, 0, 0, 0}},   {5, {0x0102, 5, 5, 2, 3, 7, 0}}, {9, {0x0102, 9, 5, 2, 3, 7, 0}},
                {10, {1, 10, 5, 4, 0, 0, 0}}, {18, {1, 18, 5, 4, 0, 0, 0}}};
   for (const auto& c : cases) {
@@ -133,68 +134,70 @@ TEST(Addmap, FieldsFromTheHeaderByType) {
     Word last = 0, maps = 0, st = 0;
     auto n = name("GRID");
     ADDMAP(d.files, last, maps, n, header(c.type, 2, 3, 4, 5, 0x0102, 7), 2, st);
-    const size_t w[] = {9, 10, 12, 13, 14, 15, 16};
+    const int w[] = {ENTRY_FLAGS_WORD, ENTRY_TYPE_WORD, ENTRY_SUBJ_WORD, ENTRY_ITEM_WORD,
+                     ENTRY_ITRO_WORD,  ENTRY_COLS_WORD, ENTRY_BYTE_WORD};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(d.word(2, w[i]), c.want[i]) << "type " << c.type << " word " << w[i];
-    EXPECT_EQ(d.word(2, 11), 0);
+    EXPECT_EQ(d.word(2, ENTRY_RESERVED_WORD), 0);
     const auto b = d.bytes();
-    EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 48), std::string("GRID") + std::string(12, '\0'));
+    EXPECT_EQ(std::string(b.begin() + dir_entry_pos(2), b.begin() + dir_entry_pos(2) + ENTRY_NAME_BYTES),
+              std::string("GRID") + std::string(12, '\0'));
   }
 }
 
 TEST(Addmap, ExistingNameIsUpdatedInPlace) {
   auto b = catalogOf(3);
-  putWord(&b[64 + 20], 77);  // the reserved word of entry 3 (MAP2)
-  b[64 + 10] = 'Q';          // a byte of the name field past the 10 characters
+  le16_put(&b[dir_entry_pos(3) + ENTRY_RESERVED_OFF], 77);  // the reserved word of entry 3 (MAP2)
+  b[dir_entry_pos(3) + 10] = 'Q';  // a byte of the name field past the 10 characters
   Disk d(b);
   Word last = 0, maps = 0, st = 0;
   auto n = name("MAP2");
   ADDMAP(d.files, last, maps, n, header(3, 0, 0, 99, 8, 0, 0), 2, st);
   EXPECT_EQ(last, 4);
   EXPECT_EQ(maps, 3);
-  EXPECT_EQ(d.word(3, 11), 77);
-  EXPECT_EQ(d.word(3, 13), 99);
-  EXPECT_EQ(d.word(3, 10), 3);
+  EXPECT_EQ(d.word(3, ENTRY_RESERVED_WORD), 77);
+  EXPECT_EQ(d.word(3, ENTRY_ITEM_WORD), 99);
+  EXPECT_EQ(d.word(3, ENTRY_TYPE_WORD), 3);
   const auto after = d.bytes();
-  EXPECT_EQ(std::string(after.begin() + 64, after.begin() + 80),
+  EXPECT_EQ(std::string(after.begin() + dir_entry_pos(3), after.begin() + dir_entry_pos(3) + ENTRY_NAME_BYTES),
             std::string("MAP2") + std::string(6, '\0') + "Q" + std::string(5, '\0'));
   EXPECT_EQ(d.shown(), "- UPDATING MAP MAP2" + std::string(6, '\0') + "Q" + std::string(5, '\0'));
 }
 
 TEST(Addmap, DamagedHeaderCountsAsEmpty) {
   auto b = catalogOf(2);
-  putWord(&b[30], 0);
+  dir_set_header_last(b.data(), 0);
   Disk d(b);
   Word last = 0, maps = 0, st = 0;
   auto n = name("NEW");
   ADDMAP(d.files, last, maps, n, header(1, 0, 0, 1, 1, 0, 0), 2, st);
   EXPECT_EQ(last, 2);
-  EXPECT_EQ(d.word(1, 16), 2);
+  EXPECT_EQ(d.word(1, HEADER_LAST_WORD), 2);
   const auto after = d.bytes();
-  EXPECT_EQ(std::string(after.begin() + 32, after.begin() + 35), "NEW");
+  EXPECT_EQ(std::string(after.begin() + dir_entry_pos(2), after.begin() + dir_entry_pos(2) + 3), "NEW");
 }
 
 TEST(Addmap, FullDirectoryRefusesANewMap) {
-  suite::Bytes b(512, 0);
-  putWord(&b[30], kMaxLast);
+  suite::Bytes b(DIR_RECORD_BYTES, 0);
+  dir_set_header_last(b.data(), DIR_LAST_INDEX_MAX);
   Disk d(b);
   Word last = 0, maps = 0, st = 0;
   auto n = name("ONEMORE");
   ADDMAP(d.files, last, maps, n, header(1, 0, 0, 1, 1, 0, 0), 2, st);
   EXPECT_NE(st, 0);
-  EXPECT_EQ(last, kMaxLast);
+  EXPECT_EQ(last, DIR_LAST_INDEX_MAX);
   EXPECT_EQ(d.bytes(), b);
   EXPECT_EQ(d.shown(), "*ADDMAP*  DIRECTORY FULL");
 }
 
 TEST(Fndmap, EightCharacterMatchingAndFreeSlot) {
-  std::vector<suite::EntrySpec> e{{"ROADS", {1}}, {"ROADSIDE2", {2}}, {"RIVERS", {3}}};
+  std::vector<suite::EntrySettings> e{{"ROADS", {1}}, {"ROADSIDE2", {2}}, {"RIVERS", {3}}};
   Disk d(suite::directoryFile(e));
   Word found = 0, freeSlot = 0;
   auto n = name("ROADSIDE1");
   FNDMAP(d.files, 3, n, 2, found, freeSlot);
   EXPECT_EQ(found, 3);
   EXPECT_EQ(freeSlot, 0);
-  EXPECT_EQ(n[9], 2);  // the whole entry was copied over the name
+  EXPECT_EQ(at(n, ENTRY_TYPE_WORD), 2);  // the whole entry was copied over the name
   auto r = name("ROAD");
   FNDMAP(d.files, 3, r, 2, found, freeSlot);
   EXPECT_EQ(found, 0);
@@ -214,15 +217,16 @@ TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
   EXPECT_EQ(last, 5);
   EXPECT_EQ(maps, 4);
   const auto b = d.bytes();
-  EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 36), "MAP2");
-  EXPECT_EQ(std::string(b.begin() + 128, b.begin() + 132), "MAP5");
-  EXPECT_EQ(std::string(b.begin() + 160, b.begin() + 164), "MAP5");  // entry 6 keeps its bytes
-  EXPECT_EQ(d.word(1, 16), 5);
+  auto nameAt = [&b](int32_t e) { return std::string(b.begin() + dir_entry_pos(e), b.begin() + dir_entry_pos(e) + 4); };
+  EXPECT_EQ(nameAt(2), "MAP2");
+  EXPECT_EQ(nameAt(5), "MAP5");
+  EXPECT_EQ(nameAt(6), "MAP5");  // entry 6 keeps its bytes
+  EXPECT_EQ(d.word(1, HEADER_LAST_WORD), 5);
 
   auto lastOne = name("MAP5");
   DELMAP(d.files, last, maps, lastOne, 2, st);
   EXPECT_EQ(last, 4);
-  EXPECT_EQ(d.word(1, 16), 4);
+  EXPECT_EQ(d.word(1, HEADER_LAST_WORD), 4);
 
   auto none = name("NOPE");
   DELMAP(d.files, last, maps, none, 2, st);
@@ -238,7 +242,7 @@ TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
 TEST(Directory, ScanAndUpdateCost) {
   test::Env e;
   e.host.file("P")->bytes = catalogOf(40);  // entries 2 to 41: records 1 to 3
-  ASSERT_EQ(e.io.open(2, test::directSpec("P", 512)), 0);
+  ASSERT_EQ(e.io.open(2, test::directSpec("P", DIR_RECORD_BYTES)), 0);
   e.host.reads = e.host.writes = 0;
   Word found = 0, freeSlot = 0;
   auto n = name("NOPE");
@@ -257,7 +261,7 @@ TEST(Directory, ScanAndUpdateCost) {
 TEST(Directory, ArbitraryBytesNeverCrash) {
   suite::Bytes b(1500);
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
-  putWord(&b[30], 200);  // L beyond the records the file holds
+  dir_set_header_last(b.data(), 200);  // L beyond the records the file holds
   Disk d(b);
   Word first = 0, last = 0, maps = 0, st = 0;
   std::array<Word, 25> fname{};

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "fixture.h"
 #include "io/coding.h"
 #include "suitefiles.h"
@@ -14,28 +15,30 @@
 namespace cat {
 namespace {
 
-using Entry = std::array<Word, 16>;
+using Entry = std::array<Word, DIR_ENTRY_WORDS>;
 
 // A damaged or odd catalog: repeated names, zero and packed-looking entries, names that agree in
 // their first 8 characters, L beyond the file and a partial last record.
 std::vector<uint8_t> randomCatalog(std::mt19937& rng, const std::vector<std::string>& pool) {
   const int records = std::uniform_int_distribution<int>(0, 5)(rng);
-  std::vector<Word> words(static_cast<size_t>(records) * 256, 0);
-  for (int e = 2; e <= records * 16; ++e) {
-    Word* w = &words[static_cast<size_t>(e - 1) * 16];
+  std::vector<Word> words(static_cast<size_t>(records) * DIR_RECORD_WORDS, 0);
+  for (int e = 2; e <= records * DIR_ENTRIES_PER_RECORD; ++e) {
+    const Words w = Words(words).subspan(static_cast<size_t>(e - 1) * DIR_ENTRY_WORDS, DIR_ENTRY_WORDS);
     const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
     if (kind == 0) continue;  // all zero
     if (kind == 1) {
-      for (int i = 0; i < 16; ++i) w[i] = static_cast<Word>(rng());
+      for (Word& x : w) x = static_cast<Word>(rng());
       continue;
     }
     std::array<Word, 16> n{};
     setText(n, pool[rng() % pool.size()]);
-    PACKCH(n, std::span<Word>(w, 5), 10);
-    w[8] = 1;
-    w[9] = static_cast<Word>(rng() % 20);
+    PACKCH(n, w.subspan(0, 5), 10);
+    put(w, ENTRY_FLAGS_WORD, 1);
+    put(w, ENTRY_TYPE_WORD, static_cast<Word>(rng() % 20));
   }
-  if (records > 0) words[15] = static_cast<Word>(std::uniform_int_distribution<int>(-2, records * 16 + 20)(rng));
+  if (records > 0)
+    put(words, HEADER_LAST_WORD,
+        static_cast<Word>(std::uniform_int_distribution<int>(-2, records * DIR_ENTRIES_PER_RECORD + 20)(rng)));
   auto bytes = encodeWords(words);
   if (!bytes.empty() && rng() % 3 == 0) bytes.resize(bytes.size() - rng() % 300);  // a partial last record
   return bytes;
@@ -59,7 +62,7 @@ TEST(DirIndex, AnswersAsTheScanDoesThroughEveryChange) {
   for (int round = 0; round < 300; ++round) {
     const auto file = randomCatalog(rng, pool);
     Side scan(file, false), held(file, true);
-    Word lastA = static_cast<Word>(file.size() >= 32 ? getWord(&file[30]) : 1), mapsA = static_cast<Word>(lastA - 1);
+    Word lastA = static_cast<Word>(file.size() >= DIR_ENTRY_BYTES ? dir_header_last(file.data()) : 1), mapsA = static_cast<Word>(lastA - 1);
     Word lastB = lastA, mapsB = mapsA;
     for (int step = 0; step < 12; ++step) {
       const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
@@ -78,9 +81,9 @@ TEST(DirIndex, AnswersAsTheScanDoesThroughEveryChange) {
         ASSERT_EQ(sa, sb) << where;
         ASSERT_EQ(a, b) << where;
       } else if (op == 2) {
-        std::array<Word, 256> h{};
-        h[61] = static_cast<Word>(rng() % 20);
-        h[62] = static_cast<Word>(rng() % 50);
+        std::array<Word, MAP_HEADER_WORDS> h{};
+        put(h, MAP_TYPE_WORD, static_cast<Word>(rng() % 20));
+        put(h, MAP_ITEMS_WORD, static_cast<Word>(rng() % 50));
         Word s1 = 0, s2 = 0;
         ADDMAP(scan.e.files, lastA, mapsA, a, h, 2, s1);
         ADDMAP(held.e.files, lastB, mapsB, b, h, 2, s2);
@@ -101,7 +104,7 @@ TEST(DirIndex, AnswersAsTheScanDoesThroughEveryChange) {
 }
 
 TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
-  std::vector<suite::EntrySpec> maps;
+  std::vector<suite::EntrySettings> maps;
   for (int i = 0; i < 100; ++i) maps.push_back({"M" + std::to_string(i), {1}});
   test::Env e;
   e.host.file("PROJ.DT")->bytes = suite::directoryFile(maps);
@@ -109,8 +112,8 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   Word first = 0, last = 0, n = 0, st = 0;
   TREDIR(e.files, first, last, n, 2, {}, st);
   EXPECT_EQ(e.host.reads, 1);  // record 1 only: a one-shot session may need no more
-  std::array<Word, 256> h{};
-  h[61] = 2;
+  std::array<Word, MAP_HEADER_WORDS> h{};
+  put(h, MAP_TYPE_WORD, 2);
   for (int i = 0; i < 20; ++i) {
     Entry name{}, found{};
     setText(name, "N" + std::to_string(i));
@@ -154,8 +157,8 @@ TEST(DirIndex, AScanOfTheCopyAnswersAsTheIndex) {
     for (int q = 0; q < 30; ++q) {
       DirIndex::Key key{};
       const int e = 2 + static_cast<int>(rng() % 90);
-      if (static_cast<size_t>(e) * 32 <= file.size() && rng() % 4 != 0) {
-        key = DirIndex::keyOfEntry(&file[static_cast<size_t>(e - 1) * 32]);
+      if (dir_entry_pos(e + 1) <= file.size() && rng() % 4 != 0) {
+        key = DirIndex::keyOfEntry(&file[dir_entry_pos(e)]);
       } else if (rng() % 2 == 0) {
         setText(key, pool[rng() % pool.size()]);
       }

@@ -21,7 +21,7 @@ namespace cat {
 namespace {
 
 using suite::Bytes;
-using suite::MapSpec;
+using suite::MapSettings;
 using test::Entry;
 using test::Files;
 using test::catalogOf;
@@ -139,8 +139,8 @@ void checkScenario(const Scenario& sc, Tally& tally) {
 }
 
 TEST(Faults, EveryOperationOfEveryCommand) {
-  const MapSpec roads{2, 0, 0, 40, 3};
-  const MapSpec grid{7, 10, 20, 0, 4, 0x0102, 9};
+  const MapSettings roads{2, 0, 0, 40, 3};
+  const MapSettings grid{7, 10, 20, 0, 4, 0x0102, 9};
   const Scenario scenarios[] = {
       {"start-up initializes an empty project file and MASTER", project({}, {}), "1\n"},
       {"start-up repairs the auxiliary file's record 1", project(catalogOf(3), {}, Bytes{}), "1\n"},

@@ -10,25 +10,26 @@
 #include <utility>
 #include <vector>
 
+#include "files/format.h"
 #include "io/coding.h"
 #include "suitefiles.h"
 
 namespace cat::test {
 
 using suite::Bytes;
-using suite::MapSpec;
+using suite::MapSettings;
 
-using Entry = std::array<uint8_t, 32>;
+using Entry = std::array<uint8_t, DIR_ENTRY_BYTES>;
 
 // The map entries 2 to L of a directory file (entries beyond the file's end read as zeros).
 inline std::vector<Entry> entriesOf(const Bytes& b) {
   std::vector<Entry> out;
-  if (b.size() < 32) return out;
-  const int last = getWord(&b[30]);
+  if (b.size() < DIR_ENTRY_BYTES) return out;
+  const int last = dir_header_last(b.data());
   for (int e = 2; e <= last; ++e) {
     Entry x{};
-    const size_t off = static_cast<size_t>(e - 1) * 32;
-    for (size_t i = 0; i < 32 && off + i < b.size(); ++i) x[i] = b[off + i];
+    const size_t off = dir_entry_pos(e);
+    for (size_t i = 0; i < x.size() && off + i < b.size(); ++i) x[i] = b[off + i];
     out.push_back(x);
   }
   return out;
@@ -63,9 +64,9 @@ constexpr const char* kProject = "PROJ.DT";
 
 // The working directory of a project on an in-memory disk: INTRPROC, the state file, the
 // auxiliary file, an empty MASTER file, and the given catalog and map files.
-inline Files project(const Bytes& catalog, std::vector<std::pair<std::string, MapSpec>> maps, Bytes aux = Bytes(512, 7),
+inline Files project(const Bytes& catalog, std::vector<std::pair<std::string, MapSettings>> maps, Bytes aux = Bytes(512, 7),
               Bytes master = {}) {
-  suite::ProjectSpec spec;
+  suite::ProjectSettings spec;
   spec.master = "MASTER";
   Files f;
   f.files.emplace_back("INTRPROC", suite::intrprocFile(spec));
@@ -78,14 +79,14 @@ inline Files project(const Bytes& catalog, std::vector<std::pair<std::string, Ma
 }
 
 inline Bytes catalogOf(int maps, int last = -1) {
-  std::vector<suite::EntrySpec> e;
+  std::vector<suite::EntrySettings> e;
   char name[16];
   for (int i = 0; i < maps; ++i) {
     std::snprintf(name, sizeof name, "M%02d", i);
-    e.push_back({name, MapSpec{2, 0, 0, static_cast<int16_t>(i), 3}});
+    e.push_back({name, MapSettings{2, 0, 0, static_cast<int16_t>(i), 3}});
   }
   Bytes b = suite::directoryFile(e);
-  if (last >= 0) putWord(&b[30], static_cast<Word>(last));
+  if (last >= 0) dir_set_header_last(b.data(), static_cast<Word>(last));
   return b;
 }
 

@@ -44,7 +44,7 @@ bool lockedByOthers(const std::string& path) {
 
 TEST(SessionLock, ASecondSessionIsRefusedAndTouchesNothing) {
   TempDir d;
-  suite::writeProject(d.path(), suite::ProjectSpec{});  // an empty project file: start-up would initialize it
+  suite::writeProject(d.path(), suite::ProjectSettings{});  // an empty project file: start-up would initialize it
   d.write("CMDLINE", suite::cmdlineFile('T', "4"));
   d.write("ROADS", suite::mapFile({2, 0, 0, 40, 3}));
   const auto namesBefore = d.names();
@@ -108,12 +108,12 @@ struct Import {
   explicit Import(int n) {
     for (int i = 0; i < n; ++i) {
       const std::string name = "N" + std::to_string(i);
-      maps.emplace_back(name, MapSpec{2, 0, 0, 1, 1});
+      maps.emplace_back(name, MapSettings{2, 0, 0, 1, 1});
       input += "2 " + name + "\n";
     }
     input += "1\n";
   }
-  std::vector<std::pair<std::string, MapSpec>> maps;
+  std::vector<std::pair<std::string, MapSettings>> maps;
   std::string input;
 };
 
@@ -214,7 +214,7 @@ int waitFor(pid_t pid) {
 
 TEST(Durability, AWriteBeyondTheFileSizeLimitIsReportedAndChangesNothing) {
   TempDir d;
-  suite::writeProject(d.path(), suite::ProjectSpec{});
+  suite::writeProject(d.path(), suite::ProjectSettings{});
   const Bytes catalog = catalogOf(15);  // one record: the 16th map needs a second
   d.write("PROJ.DT", catalog);
   d.write("NEW", suite::mapFile({2, 0, 0, 40, 3}));
@@ -228,7 +228,7 @@ TEST(Durability, AWriteBeyondTheFileSizeLimitIsReportedAndChangesNothing) {
 }
 
 std::string nameOf(const Entry& e) {
-  std::string n(e.begin(), e.begin() + 16);
+  std::string n(e.begin(), e.begin() + ENTRY_NAME_BYTES);
   return n.substr(0, n.find('\0'));
 }
 
@@ -239,7 +239,7 @@ TEST(Durability, KilledAtRandomMomentsNothingIsLost) {
   int kills = 0;
   for (int round = 0; round < 32; ++round) {
     TempDir d;
-    suite::writeProject(d.path(), suite::ProjectSpec{});
+    suite::writeProject(d.path(), suite::ProjectSettings{});
     const bool import = round % 2 == 0;
     const int maps = import ? 40 : 300;
     const Bytes catalog = catalogOf(maps);

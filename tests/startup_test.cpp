@@ -4,13 +4,14 @@
 
 #include <functional>
 
+#include "files/format.h"
 #include "io/seqcoding.h"
 #include "session.h"
 
 namespace cat::test {
 namespace {
 
-using suite::ProjectSpec;
+using suite::ProjectSettings;
 
 const std::string kStop = "Stop - Program terminated.\r\n";
 const std::string kFinish = "\r\n";  // the program's end closes the pending line
@@ -26,7 +27,7 @@ struct StartCase {
   int code;
 };
 
-void standard(TempDir& d) { suite::writeProject(d.path(), ProjectSpec{}); }
+void standard(TempDir& d) { suite::writeProject(d.path(), ProjectSettings{}); }
 
 TEST(Startup, Sessions) {
   const std::string errorOpen = "\r\n *Error* - Use the OPEN command to create a \r\n project catalog.\r\n";
@@ -34,22 +35,22 @@ TEST(Startup, Sessions) {
       {"no inter-process file", [](TempDir&) {}, "", errorOpen + kStop + "\r\n", "", 0},
       {"no project state file",
        [](TempDir& d) {
-         suite::writeProject(d.path(), ProjectSpec{}, {.stateFile = false});
+         suite::writeProject(d.path(), ProjectSettings{}, {.stateFile = false});
        },
        "1\n", header() + kFinish, "", 0},
       {"resumed without a question", standard, "1\n", header() + kFinish, "", 0},
       {"empty directory name",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.dir = "";
          suite::writeProject(d.path(), s);
        },
        "", errorOpen + kStop + "\r\n", "", 0},
       {"auxiliary file missing",
-       [](TempDir& d) { suite::writeProject(d.path(), ProjectSpec{}, {.auxFile = false}); }, "",
+       [](TempDir& d) { suite::writeProject(d.path(), ProjectSettings{}, {.auxFile = false}); }, "",
        "\r\nUse OPEN Command to Open a project first\r\n" + kStop + "\r\n", "", 0},
       {"project file missing",
-       [](TempDir& d) { suite::writeProject(d.path(), ProjectSpec{}, {.projectFile = false}); }, "",
+       [](TempDir& d) { suite::writeProject(d.path(), ProjectSettings{}, {.projectFile = false}); }, "",
        "\r\n* ERROR * - UNABLE TO OPEN PROJECT CATALOG.:PROJ.DT" + std::string(1, '\0') +
            "\r\n Use the Open command to create a new project \r\n catalog\r\n" + kStop + "\r\n",
        "", 0},
@@ -83,7 +84,7 @@ TEST(Startup, Sessions) {
        "", 0},
       {"no project file name",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.project = "";
          s.aux = "PROJ.AX";
          s.mapCount = 3;  // not read: an empty name names no state file
@@ -95,14 +96,14 @@ TEST(Startup, Sessions) {
        "", 0},
       {"state file names another project",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.stateProject = "OTHER.DT";
          suite::writeProject(d.path(), s);
        },
        "1\n", announce("OTHER.DT", "OTHER") + count(0, "OTHER.DT", false) + kMenuRead + kFinish, "", 0},
       {"name without a full stop takes .IP after it",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.project = "PROJ";
          s.stateProject = "REAL.DT";
          suite::writeProject(d.path(), s);
@@ -111,14 +112,14 @@ TEST(Startup, Sessions) {
        "1\n", announce("REAL.DT", "REAL") + count(0, "REAL.DT", false) + kMenuRead + kFinish, "", 0},
       {"names list longer than its area",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.names.assign(350, 7);  // 300 words are read, the rest of the record skipped
          suite::writeProject(d.path(), s);
        },
        "1\n", header() + kFinish, "", 0},
       {"auxiliary name running on into the second",
        [](TempDir& d) {
-         ProjectSpec s;
+         ProjectSettings s;
          s.aux = "ABCDEFGHIJKL";
          s.aux2 = "MN";
          suite::writeProject(d.path(), s, {.auxFile = false});
@@ -127,7 +128,7 @@ TEST(Startup, Sessions) {
        "1\n", header() + kFinish, "", 0},
       {"inter-process file of four records",
        [](TempDir& d) {
-         auto b = suite::intrprocFile(ProjectSpec{});
+         auto b = suite::intrprocFile(ProjectSettings{});
          // cut the file after its fourth record
          std::vector<std::vector<uint8_t>> recs{suite::wordText("", 25), suite::wordText("PROJ.DT", 25),
                                                 suite::wordText("WORK", 8), suite::wordText("PROJ.AX", 12)};
@@ -187,13 +188,13 @@ TEST(Startup, CmdlineIsReadOnceAndDeleted) {
 
 TEST(Startup, AuxiliaryRecordRepairedAndMasterInitialized) {
   TempDir d;
-  ProjectSpec s;
+  ProjectSettings s;
   s.master = "MASTER";
   suite::writeProject(d.path(), s);
   const Result r = run(d, "1\n");
   EXPECT_EQ(d.bytes("PROJ.AX"), suite::Bytes(512, 0));
-  suite::Bytes init(512, 0);
-  init[30] = 1;
+  suite::Bytes init(DIR_RECORD_BYTES, 0);
+  dir_set_header_last(init.data(), 1);
   EXPECT_EQ(d.bytes("MASTER"), init);
   EXPECT_EQ(d.bytes("PROJ.DT"), init);
   EXPECT_EQ(r.out.substr(0, 27 + 25), "INITIALIZING Project File: " + pad25("MASTER"));
@@ -201,7 +202,7 @@ TEST(Startup, AuxiliaryRecordRepairedAndMasterInitialized) {
 
 TEST(Startup, InputChannelFromAFileNamedOnTheCommandLine) {
   TempDir d;
-  ProjectSpec s;
+  ProjectSettings s;
   s.conIn = 9;
   suite::writeProject(d.path(), s);
   d.write("SCRIPT", std::string("4\r\n1\r\n"));

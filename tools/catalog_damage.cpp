@@ -3,16 +3,15 @@
 
 #include <algorithm>
 
-#include "files/directory.h"
-#include "io/coding.h"
+#include "files/format.h"
 
 namespace cat::report {
 
 namespace {
 
-constexpr size_t kRecord = 512, kEntry = 32;
+constexpr size_t kRecord = DIR_RECORD_BYTES, kEntry = DIR_ENTRY_BYTES;
 
-size_t offsetOf(int e) { return static_cast<size_t>(e - 1) * kEntry; }
+size_t offsetOf(int e) { return dir_entry_pos(e); }
 
 bool zeroEntry(const suite::Bytes& b, int e) {
   const auto from = b.begin() + static_cast<std::ptrdiff_t>(offsetOf(e));
@@ -47,13 +46,13 @@ std::string cause(const Removal& r) {
 
 // Entries of the partial last record that are not whole.
 std::string cutEntries(const DamagePlan& p) {
-  const int first = 16 * (p.padRecord - 1) + static_cast<int>(p.padBytes / kEntry) + 1;
-  const int last = 16 * p.padRecord;
+  const int first = dir_first_of_record(p.padRecord) + static_cast<int>(p.padBytes / kEntry);
+  const int last = dir_last_of_record(p.padRecord);
   return first == last ? "entry " + std::to_string(first) + " is" : "entries " + std::to_string(first) + " to " + std::to_string(last) + " are";
 }
 
 std::string partialRecord(const DamagePlan& p) {
-  return "record " + std::to_string(p.padRecord) + " holds " + std::to_string(p.padBytes) + " of its 512 bytes";
+  return "record " + std::to_string(p.padRecord) + " holds " + std::to_string(p.padBytes) + " of its " + std::to_string(kRecord) + " bytes";
 }
 
 std::string lowHeader(const DamagePlan& p) {
@@ -62,7 +61,7 @@ std::string lowHeader(const DamagePlan& p) {
 }
 
 std::string pastFile(const DamagePlan& p) {
-  return "header last entry index " + std::to_string(p.last) + " lies beyond the " + std::to_string(p.records * 16) +
+  return "header last entry index " + std::to_string(p.last) + " lies beyond the " + std::to_string(p.records * DIR_ENTRIES_PER_RECORD) +
          " entries of the file's " + std::to_string(p.records) + (p.records == 1 ? " record" : " records");
 }
 
@@ -93,9 +92,9 @@ DamagePlan planRepair(const suite::Bytes& bytes) {
     p.image.resize(static_cast<size_t>(p.padRecord) * kRecord, 0);
   }
   p.records = static_cast<int>(p.image.size() / kRecord);
-  const int held = p.records * 16;
-  const int limit = std::min<int>(held, kMaxLast);
-  p.last = static_cast<Word>(getWord(&p.image[30]));
+  const int held = p.records * DIR_ENTRIES_PER_RECORD;
+  const int limit = std::min<int>(held, DIR_LAST_INDEX_MAX);
+  p.last = dir_header_last(p.image.data());
   p.zeroHeaderRecord = std::all_of(p.image.begin(), p.image.begin() + kRecord, [](uint8_t c) { return c == 0; });
   if (p.last < 1) {
     p.lastBelowOne = true;
@@ -151,7 +150,7 @@ std::string entryRuns(const std::vector<std::pair<int, int>>& runs) {
 
 std::string tooShortReason(const DamagePlan& p) {
   return "it holds " + std::to_string(p.length) +
-         " bytes, less than the 32 of a directory header, so whether they are a header cannot be told; "
+         " bytes, less than the " + std::to_string(kEntry) + " of a directory header, so whether they are a header cannot be told; "
          "such a file holds no map: if it is a project file that catmnt was initializing, empty it and catmnt "
          "initializes it again";
 }
@@ -166,7 +165,7 @@ std::vector<std::string> damageFindings(const DamagePlan& p, const std::string& 
     return out;
   }
   if (p.padRecord != 0)
-    out.push_back(f + "length " + std::to_string(p.length) + " is not a multiple of 512: " + partialRecord(p) + ", so " +
+    out.push_back(f + "length " + std::to_string(p.length) + " is not a multiple of " + std::to_string(kRecord) + ": " + partialRecord(p) + ", so " +
                   cutEntries(p) + " not whole" + mends + " (pads the record with zero bytes)");
   if (p.lastBelowOne) {
     const std::string after = p.mapsAfterHeader.empty()

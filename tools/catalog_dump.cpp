@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalog_report.h"
-#include "io/coding.h"
+#include "files/format.h"
 
 namespace cat::report {
 
@@ -117,9 +117,9 @@ void csvRow(std::string& o, const MapRecord& m) {
 }  // namespace
 
 void writeDump(std::ostream& out, const suite::Bytes& bytes, const std::string& file, DumpForm form) {
-  const size_t records = bytes.size() / 512;
-  const int last = records == 0 ? 0 : getWord(&bytes[30]);
-  const int held = static_cast<int>(records * 16);
+  const size_t records = bytes.size() / DIR_RECORD_BYTES;
+  const int last = records == 0 ? 0 : dir_header_last(bytes.data());
+  const int held = static_cast<int>(records * DIR_ENTRIES_PER_RECORD);
   const int maps = last >= 2 ? std::min(last, held) - 1 : 0;
   std::string o;
   o.reserve(1 << 16);

@@ -16,6 +16,7 @@
 #include "catalog/commands.h"
 #include "catalog_report.h"
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 #include "platform/stream_console.h"
 #include "platform/dosname.h"
@@ -176,27 +177,28 @@ Outcome addOne(Session& s, const std::string& word, bool dryRun) {
   std::array<Word, 15> fileName{};
   Word status = 0;
   GTNAM(io, kConsole, s.names, -1, 0, name, fileName, status);
-  OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+  OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
   if (status != 0) {
     GTNAM(io, kConsole, s.names, -1, 5, name, fileName, status);
-    OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+    OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
     if (status != 0) return {Result::NotFound, "not found: no map file " + word + " or " + word + ".HD"};
   }
   const std::string file = baseName(s.fileOf(fileName));
-  std::array<Word, 256> header{};
-  RDBLK(s.env, kMapCh, 1, Words(header).subspan(0, 128), status);
-  if (status == 0) RDBLK(s.env, kMapCh, 2, Words(header).subspan(128, 128), status);
+  std::array<Word, MAP_HEADER_WORDS> header{};
+  RDBLK(s.env, kMapCh, 1, Words(header).subspan(0, MAP_RECORD_WORDS), status);
+  if (status == 0) RDBLK(s.env, kMapCh, 2, Words(header).subspan(MAP_RECORD_WORDS, MAP_RECORD_WORDS), status);
   if (status != 0) {
     io.close(kMapCh, Disposition::Keep);
-    return {Result::Refused, "refused: file " + file + " holds no whole map header (two records of 256 bytes)"};
+    return {Result::Refused, "refused: file " + file + " holds no whole map header (two records of " +
+                                 std::to_string(MAP_RECORD_BYTES) + " bytes)"};
   }
   io.close(kMapCh, Disposition::Keep);
-  const Word type = header[61];
+  const Word type = at(header, MAP_TYPE_WORD);
   if (type < 1 || type > 18)
     return {Result::Refused,
             "refused: file " + file + " gives map type " + std::to_string(type) + "; only types 1 to 18 can be added"};
   ADDMAP(s.env, s.last, s.maps, name, header, kProject, status);
-  if (status == 1) return {Result::Refused, "refused: the catalog is full (32766 maps)"};
+  if (status == 1) return {Result::Refused, "refused: the catalog is full (" + std::to_string(DIR_MAX_MAPS) + " maps)"};
   if (status != 0) return {Result::Error, "not added: input/output error " + std::to_string(status)};
   return {Result::Done, std::string(dryRun ? "would be added" : "added") + " as entry " + std::to_string(s.last) +
                             ", type " + std::to_string(type) + ", from file " + file};
@@ -223,7 +225,7 @@ Outcome removeOne(Session& s, const std::string& word, bool dryRun) {
 // damaged or in use. Returns 0, or 2 after saying why on err.
 int openProject(Session& s, const std::string& project, std::ostream& err) {
   Word status = 0;
-  OPNFIL(s.io, kProject, s.project, 1, 512, 2, status);
+  OPNFIL(s.io, kProject, s.project, 1, DIR_RECORD_BYTES, 2, status);
   if (status != 0) {
     err << "catsuite: " << project << ": cannot be opened (status " << status << "); nothing changed\n";
     return 2;
@@ -319,8 +321,8 @@ std::string nameTaking(Session& s, const std::string& file, const std::string& p
 bool readsAsMapHeader(Host& host, const std::string& path) {
   bool ok = false;
   const auto b = readAll(host, path, ok);
-  if (!ok || b.size() < 512) return false;
-  const int t = static_cast<int16_t>(b[122] | (b[123] << 8));
+  if (!ok || b.size() < MAP_HEADER_BYTES) return false;
+  const int t = map_header_word(b.data(), MAP_TYPE_WORD);
   return t >= 1 && t <= 18;
 }
 
@@ -400,7 +402,7 @@ int runEdit(Edit what, Host& realHost, const std::string& folder, const Request&
       const std::set<std::string> own = ownFiles(s);
       std::set<std::string> reached;
       for (int32_t k = 2; k <= s.last; ++k) {
-        std::array<Word, 16> e{};
+        std::array<Word, DIR_ENTRY_WORDS> e{};
         Word st = 0;
         GETMAP(s.env, kProject, k, e, st);
         if (st > 0) throw ProgramExit{2};
@@ -426,7 +428,7 @@ int runEdit(Edit what, Host& realHost, const std::string& folder, const Request&
         if (failed) break;
         if (o.result == Result::Done) {
           ++added;
-          std::array<Word, 16> e{};
+          std::array<Word, DIR_ENTRY_WORDS> e{};
           Word st = 0;
           GETMAP(s.env, kProject, s.last, e, st);
           reachedBy(s, e, reached);
@@ -437,7 +439,7 @@ int runEdit(Edit what, Host& realHost, const std::string& folder, const Request&
       // Entries whose map file is under neither name, removed by index from the highest down.
       std::vector<std::pair<int32_t, std::string>> missing;
       for (int32_t k = 2; k <= s.last; ++k) {
-        std::array<Word, 16> e{};
+        std::array<Word, DIR_ENTRY_WORDS> e{};
         Word st = 0;
         GETMAP(s.env, kProject, k, e, st);
         if (st > 0) throw ProgramExit{2};
@@ -446,7 +448,7 @@ int runEdit(Edit what, Host& realHost, const std::string& folder, const Request&
         if (reached.empty()) missing.emplace_back(k, entryName(e));
       }
       for (auto it = missing.rbegin(); it != missing.rend() && !failed; ++it) {
-        std::array<Word, 16> buffer{};
+        std::array<Word, DIR_ENTRY_WORDS> buffer{};
         Word status = 0;
         DELENT(s.env, s.last, s.maps, static_cast<Word>(it->first), buffer, kProject, status);
         if (status > 0) {

@@ -6,10 +6,13 @@
 
 #include "catalog_damage.h"
 #include "files/directory.h"
+#include "files/format.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
 
-namespace cat::report {
+namespace cat::repair {
+
+using report::DamagePlan;
 
 namespace {
 
@@ -38,7 +41,7 @@ bool readAll(Host& host, const std::string& path, suite::Bytes& bytes) {
 int carryOut(FilesEnv& env, const DamagePlan& plan, Word channel) {
   IoSystem& io = env.io;
   if (plan.padRecord != 0) {
-    std::array<uint8_t, 512> record{};  // what the record holds, then zero bytes
+    std::array<uint8_t, DIR_RECORD_BYTES> record{};  // what the record holds, then zero bytes
     const Word s = io.readDirect(channel, plan.padRecord, record);
     if (s > 0) io.must(s, Op::Read, channel);
     io.must(io.writeDirect(channel, plan.padRecord, record), Op::Write, channel);
@@ -46,17 +49,17 @@ int carryOut(FilesEnv& env, const DamagePlan& plan, Word channel) {
   }
   Word status = 0;
   if (plan.rebuiltLast != plan.last) {
-    std::array<Word, 16> head{};
-    GETMAP(env, channel, 1, head, status);
+    std::array<Word, DIR_ENTRY_WORDS> head{};
+    GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
     if (status > 0) return 2;
-    head[15] = static_cast<Word>(plan.rebuiltLast);
-    PUTMAP(env, channel, 1, head, status);
+    put(head, HEADER_LAST_WORD, static_cast<Word>(plan.rebuiltLast));
+    PUTMAP(env, channel, DIR_HEADER_INDEX, head, status);
     if (status > 0) return 2;
     flushCache(env);
     io.must(io.syncChannel(channel), Op::Write, channel);
   }
   Word last = static_cast<Word>(plan.rebuiltLast), maps = static_cast<Word>(plan.rebuiltLast - 1);
-  std::array<Word, 16> buffer{};
+  std::array<Word, DIR_ENTRY_WORDS> buffer{};
   // From the highest index down, so that the indexes still to come stay where they are.
   for (auto r = plan.removals.rbegin(); r != plan.removals.rend(); ++r)
     for (int i = r->index + r->count - 1; i >= r->index; --i) {
@@ -93,16 +96,16 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
     err << "catsuite: " << file << ": cannot be read\n";
     return 2;
   }
-  const DamagePlan plan = planRepair(bytes);
+  const DamagePlan plan = report::planRepair(bytes);
   if (plan.tooShort) {
-    err << "catsuite: " << file << ": not repaired: " << tooShortReason(plan) << "; nothing changed\n";
+    err << "catsuite: " << file << ": not repaired: " << report::tooShortReason(plan) << "; nothing changed\n";
     return 2;
   }
   if (plan.empty()) {
     out << file << ": nothing to repair\n";
     return 0;
   }
-  for (const std::string& line : repairLines(plan, file, dryRun)) out << line << "\n";
+  for (const std::string& line : report::repairLines(plan, file, dryRun)) out << line << "\n";
   out.flush();
   if (dryRun) return 0;
 
@@ -111,7 +114,7 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
     OpenOptions spec;
     spec.name = file;
     spec.access = Access::Direct;
-    spec.recl = 512;
+    spec.recl = DIR_RECORD_BYTES;
     spec.status = OpenStatus::Old;
     io.must(io.open(2, spec), Op::Open, 2);
     code = carryOut(env, plan, 2);
@@ -124,4 +127,4 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, std:
   return code;
 }
 
-}  // namespace cat::report
+}  // namespace cat::repair

@@ -8,7 +8,7 @@
 
 #include "catalog_damage.h"
 #include "folder_snapshot.h"
-#include "io/coding.h"
+#include "files/format.h"
 #include "platform/dosname.h"
 
 namespace cat::report {
@@ -16,10 +16,6 @@ namespace cat::report {
 namespace fs = std::filesystem;
 
 namespace {
-
-int word(const suite::Bytes& b, size_t offset) {
-  return offset + 1 < b.size() ? getWord(&b[offset]) : 0;
-}
 
 
 std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::min<size_t>(8, s.size()))); }
@@ -71,48 +67,50 @@ std::string hex(const std::string& bytes) {
 
 
 MapRecord entryAt(const suite::Bytes& bytes, int e) {
-  const size_t off = static_cast<size_t>(e - 1) * 32;
+  DirEntry entry;
+  dir_entry_decode(&bytes[dir_entry_pos(e)], &entry);
   MapRecord m;
   m.index = e;
-  m.nameBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(off), bytes.begin() + static_cast<std::ptrdiff_t>(off + 16));
+  m.nameBytes.assign(reinterpret_cast<const char*>(entry.name), sizeof entry.name);
   m.name = m.nameBytes.substr(0, m.nameBytes.find('\0'));
-  m.bits = bytes[off + 16];
-  m.status = bytes[off + 17];
-  m.type = word(bytes, off + 18);
-  m.reserved = word(bytes, off + 20);
-  m.subj = word(bytes, off + 22);
-  m.item = word(bytes, off + 24);
-  m.itro = word(bytes, off + 26);
-  m.cols = word(bytes, off + 28);
-  m.byte = word(bytes, off + 30);
+  m.bits = entry.bits;
+  m.status = entry.status;
+  m.type = entry.type;
+  m.reserved = entry.reserved;
+  m.subj = entry.subj;
+  m.item = entry.item;
+  m.itro = entry.itro;
+  m.cols = entry.cols;
+  m.byte = entry.byte;
   return m;
 }
 
 Directory readHeader(const suite::Bytes& bytes) {
   Directory d;
   d.length = bytes.size();
-  d.records = bytes.size() / 512;
-  if (d.records != 0) d.last = word(bytes, 30);
+  d.records = bytes.size() / DIR_RECORD_BYTES;
+  if (d.records != 0) d.last = dir_header_last(bytes.data());
   return d;
 }
 
 Directory readDirectory(const suite::Bytes& bytes) {
   Directory d = readHeader(bytes);
   if (d.records == 0) return d;
-  const size_t held = d.records * 16;
+  const size_t held = d.records * DIR_ENTRIES_PER_RECORD;
   for (int e = 2; e <= d.last && static_cast<size_t>(e) <= held; ++e) d.maps.push_back(entryAt(bytes, e));
   return d;
 }
 
 std::vector<std::string> shapeWarnings(const Directory& d) {
   std::vector<std::string> w;
-  if (d.length % 512 != 0) w.push_back("length " + std::to_string(d.length) + " is not a multiple of 512");
+  if (d.length % DIR_RECORD_BYTES != 0)
+    w.push_back("length " + std::to_string(d.length) + " is not a multiple of " + std::to_string(DIR_RECORD_BYTES));
   if (d.records == 0) {
     w.push_back("holds no header record");
     return w;
   }
   if (d.last < 1) w.push_back("header last entry index " + std::to_string(d.last) + " is below 1");
-  if (d.last > static_cast<int>(d.records * 16))
+  if (d.last > static_cast<int>(d.records * DIR_ENTRIES_PER_RECORD))
     w.push_back("header last entry index " + std::to_string(d.last) + " lies beyond the " +
                 std::to_string(d.records) + " records of the file");
   return w;
@@ -189,9 +187,9 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const std::string& file) {
     }
     const int t = h.type;
     const bool grid = t >= 5 && t <= 9;
-    const int item = grid ? h.w118 : h.w124;
-    const int subj = h.w132;
-    const int itro = grid ? h.w120 : 0;
+    const int item = grid ? h.rows : h.items;
+    const int subj = h.subj;
+    const int itro = grid ? h.cols : 0;
     if (t != m.type || item != m.item || subj != m.subj || itro != m.itro)
       out.push_back(where() + ": map header gives type " + std::to_string(t) + " item " + std::to_string(item) +
                     " subj " + std::to_string(subj) + " itro " + std::to_string(itro) + ", the catalog holds type " +

@@ -11,6 +11,7 @@
 #include "catalog_repair.h"
 #include "catalog_dump.h"
 #include "catalog_report.h"
+#include "files/format.h"
 #include "open_names.h"
 #include "platform/dosname.h"
 #include "suite_disk.h"
@@ -55,7 +56,7 @@ int writeAll(SuiteDisk& disk, const std::vector<std::string>& paths, const Bytes
   return 0;
 }
 
-int openProject(const std::string& folder, const cat::suite::ProjectSpec& spec, const cat::suite::OpenOptions& opts) {
+int openProject(const std::string& folder, const cat::suite::ProjectSettings& spec, const cat::suite::OpenOptions& opts) {
   // Every argument is checked before any file is written.
   const auto problems = cat::suite::openProblems(spec, opts);
   if (!problems.empty()) {
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   app.add_option("-C,--folder", folder, "working directory (default: the current one)");
 
   // open
-  cat::suite::ProjectSpec spec;
+  cat::suite::ProjectSettings spec;
   cat::suite::OpenOptions opts;
   bool noState = false, noProject = false, noAux = false;
   std::string stateProject, stateMaster, stateDir, stateAux, stateAux2;
@@ -139,17 +140,18 @@ int main(int argc, char** argv) {
 
   // map
   std::string mapName;
-  cat::suite::MapSpec map;
+  cat::suite::MapSettings map;
   auto* mapCmd = app.add_subcommand("map", "write a map file with the given header words");
   mapCmd->add_option("name", mapName, "file name (e.g. ROADS or ROADS.HD)")->required();
-  mapCmd->add_option("--type", map.type, "map type (header word 62)")->required();
-  mapCmd->add_option("--rows", map.rows, "rows (word 60)");
-  mapCmd->add_option("--cols", map.cols, "columns (word 61)");
-  mapCmd->add_option("--items", map.items, "items (word 63)");
-  mapCmd->add_option("--subj", map.subj, "subjects or attributes (word 67)");
-  mapCmd->add_option("--word185", map.word185, "word 185 (BITS and STATUS of grid types)");
-  mapCmd->add_option("--word191", map.word191, "word 191 (COLS of grid types)");
-  mapCmd->add_option("--records", map.records, "256-byte records in the file")->capture_default_str();
+  auto word = [](int w) { return std::to_string(w); };
+  mapCmd->add_option("--type", map.type, "map type (header word " + word(MAP_TYPE_WORD) + ")")->required();
+  mapCmd->add_option("--rows", map.rows, "rows (word " + word(MAP_ROWS_WORD) + ")");
+  mapCmd->add_option("--cols", map.cols, "columns (word " + word(MAP_COLS_WORD) + ")");
+  mapCmd->add_option("--items", map.items, "items (word " + word(MAP_ITEMS_WORD) + ")");
+  mapCmd->add_option("--subj", map.subj, "subjects or attributes (word " + word(MAP_SUBJ_WORD) + ")");
+  mapCmd->add_option("--word185", map.word185, "word " + word(MAP_GRID_FLAGS_WORD) + " (BITS and STATUS of grid types)");
+  mapCmd->add_option("--word191", map.word191, "word " + word(MAP_GRID_COLS_WORD) + " (COLS of grid types)");
+  mapCmd->add_option("--records", map.records, word(MAP_RECORD_BYTES) + "-byte records in the file")->capture_default_str();
   bool force = false;
   mapCmd->add_flag("--force", force, "overwrite an existing file");
 
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
   std::string mapsPrefix;
   int mapsCount = 0, mapsWidth = 7;
   bool mapsLower = false;
-  cat::suite::MapSpec many{2, 0, 0, 5, 1};
+  cat::suite::MapSettings many{2, 0, 0, 5, 1};
   auto* mapsCmd = app.add_subcommand("maps", "write COUNT map files named PREFIX and a number (N0000000, N0000001, ...)");
   mapsCmd->add_option("prefix", mapsPrefix, "the names' first letters")->required();
   mapsCmd->add_option("count", mapsCount, "how many")->required()->check(CLI::Range(0, 1000000));
@@ -192,7 +194,9 @@ int main(int argc, char** argv) {
   int catalogCount = 0;
   auto* catalogCmd = app.add_subcommand("catalog", "write a directory file holding COUNT maps named PREFIX and a number, as ADD enters them");
   catalogCmd->add_option("file", catalogFile, "directory file")->required();
-  catalogCmd->add_option("count", catalogCount, "how many maps (at most 32766)")->required()->check(CLI::Range(0, 32766));
+  catalogCmd->add_option("count", catalogCount, "how many maps (at most " + std::to_string(DIR_MAX_MAPS) + ")")
+      ->required()
+      ->check(CLI::Range(0, DIR_MAX_MAPS));
   catalogCmd->add_option("--prefix", catalogPrefix, "the names' first letters (M00000, M00001, ...)")->capture_default_str();
   catalogCmd->add_flag("--force", force, "overwrite an existing file");
 
@@ -276,11 +280,11 @@ int main(int argc, char** argv) {
       if (!newFiles(disk, names, force, paths)) return 2;
       return writeAll(disk, paths, cat::suite::mapFile(many));
     } else if (*catalogCmd) {
-      std::vector<cat::suite::EntrySpec> e;
+      std::vector<cat::suite::EntrySettings> e;
       for (int i = 0; i < catalogCount; ++i) {
         const std::string n = std::to_string(i);
         e.push_back({catalogPrefix + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n,
-                     cat::suite::MapSpec{static_cast<int16_t>(1 + i % 18), 0, 0, static_cast<int16_t>(i % 1000), 3}});
+                     cat::suite::MapSettings{static_cast<int16_t>(1 + i % 18), 0, 0, static_cast<int16_t>(i % 1000), 3}});
       }
       SuiteDisk disk(folder);
       std::vector<std::string> paths;
@@ -291,7 +295,7 @@ int main(int argc, char** argv) {
       }
       return writeAll(disk, paths, cat::suite::directoryFile(e));
     } else if (*repairCmd) {
-      return cat::report::repair(folder, repairFile, dryRun, std::cout, std::cerr);
+      return cat::repair::repair(folder, repairFile, dryRun, std::cout, std::cerr);
     }
   } catch (const std::exception& e) {
     std::cerr << "catsuite: " << e.what() << "\n";

@@ -1,29 +1,29 @@
 // A folder read once.
 #include "folder_snapshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "io/coding.h"
 
 namespace cat::report {
 
 FileStart readStart(const std::string& path) {
   FileStart s;
-  uint8_t b[512];
+  uint8_t b[MAP_HEADER_BYTES];
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return s;
-  std::setvbuf(f, nullptr, _IONBF, 0);  // one read of the 512 bytes, no buffer of the library's
+  std::setvbuf(f, nullptr, _IONBF, 0);  // one read of the header's bytes, no buffer of the library's
   s.got = std::fread(b, 1, sizeof b, f);
   s.readable = !std::ferror(f);
   std::fclose(f);
-  std::copy_n(b, std::min<size_t>(s.got, 32), s.head.begin());
+  std::copy_n(b, std::min<size_t>(s.got, s.head.size()), s.head.begin());
   if (s.got == sizeof b) {
-    s.type = getWord(b + 122);
-    s.w118 = getWord(b + 118);
-    s.w120 = getWord(b + 120);
-    s.w124 = getWord(b + 124);
-    s.w132 = getWord(b + 132);
+    s.type = map_header_word(b, MAP_TYPE_WORD);
+    s.rows = map_header_word(b, MAP_ROWS_WORD);
+    s.cols = map_header_word(b, MAP_COLS_WORD);
+    s.items = map_header_word(b, MAP_ITEMS_WORD);
+    s.subj = map_header_word(b, MAP_SUBJ_WORD);
   }
   return s;
 }

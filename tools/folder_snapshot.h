@@ -9,16 +9,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/format.h"
 #include "platform/dosname.h"
 
 namespace cat::report {
 
 struct FileStart {
   bool readable = false;
-  size_t got = 0;                  // bytes of the first 512 that the file holds
-  std::array<uint8_t, 32> head{};  // its first 32 bytes
-  int type = 0, w118 = 0, w120 = 0, w124 = 0, w132 = 0;  // the map header's words, when got is 512
-  bool wholeHeader() const { return got == 512; }
+  size_t got = 0;                  // bytes of the map header's length that the file holds
+  std::array<uint8_t, DIR_ENTRY_BYTES> head{};  // its first bytes: a directory header entry's
+  int type = 0, rows = 0, cols = 0, items = 0, subj = 0;  // the map header's words, when it is whole
+  bool wholeHeader() const { return got == MAP_HEADER_BYTES; }
 };
 
 // The start of one file, read now.

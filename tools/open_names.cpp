@@ -57,7 +57,7 @@ std::string nameProblem(const std::string& argument, const std::string& value, s
   return what + "catmnt would open " + quoted(name) + " (" + why + ")";
 }
 
-std::vector<std::string> openProblems(const ProjectSpec& spec, const OpenOptions& opts) {
+std::vector<std::string> openProblems(const ProjectSettings& spec, const OpenOptions& opts) {
   std::vector<std::string> out;
   auto add = [&out](const std::string& p) {
     if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);

@@ -18,6 +18,6 @@ std::string nameProblem(const std::string& argument, const std::string& value, s
                         const std::string& runOn = "");
 
 // Every problem with the names of an open command, in the order of its arguments.
-std::vector<std::string> openProblems(const ProjectSpec& spec, const OpenOptions& opts);
+std::vector<std::string> openProblems(const ProjectSettings& spec, const OpenOptions& opts);
 
 }  // namespace cat::suite

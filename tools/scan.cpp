@@ -14,8 +14,8 @@
 #include "catalog_report.h"
 #include "files/opnfil.h"
 #include "folder_snapshot.h"
+#include "files/format.h"
 #include "guarded_host.h"
-#include "io/coding.h"
 #include "platform/stream_console.h"
 #include "platform/dosname.h"
 #include "platform/folder_os.h"
@@ -55,10 +55,10 @@ std::string baseName(const std::string& path) {
 
 // The first 32 bytes of a directory file: all zero but L, from 1 to 32,767.
 bool readsAsDirectoryHeader(const report::FileStart& s) {
-  if (s.got < 32) return false;
-  for (int i = 0; i < 30; ++i)
+  if (s.got < DIR_ENTRY_BYTES) return false;
+  for (int i = 0; i < HEADER_LAST_OFF; ++i)
     if (s.head[static_cast<size_t>(i)] != 0) return false;
-  return getWord(s.head.data() + 30) >= 1;
+  return dir_header_last(s.head.data()) >= 1;
 }
 
 // The file name that a name of word text opens in the folder, "" when it is not acceptable.
@@ -203,8 +203,8 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
     {
       const report::FileStart* start = snapshot.start(f);
       const report::FileStart s = start != nullptr ? *start : report::readStart(path);
-      if (s.got >= 32) {
-        const int last = getWord(s.head.data() + 30);
+      if (s.got >= DIR_ENTRY_BYTES) {
+        const int last = dir_header_last(s.head.data());
         p.maps = last >= 1 ? last - 1 : 0;
       }
     }
@@ -259,8 +259,8 @@ std::map<std::string, int> Project::kinds() const {
 }
 
 std::string kindOf(const std::string& f) {
-  static const std::vector<std::pair<const char*, const char*>> kTable = {
-      {"is not a multiple of 512", "length"},
+  static const std::vector<std::pair<std::string, const char*>> kTable = {
+      {"is not a multiple of " + std::to_string(DIR_RECORD_BYTES), "length"},
       {"holds no header record", "no-header"},
       {"header last entry index", "last-index"},
       {"left by an interrupted command", "residue"},

@@ -1,12 +1,12 @@
 // Writers of the suite's files.
 #include "suitefiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "files/cache.h"
-#include "files/directory.h"
+#include "files/format.h"
 #include "io/coding.h"
 #include "io/seqcoding.h"
 #include "startup/rdintr.h"
@@ -18,7 +18,8 @@ namespace {
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 Bytes word(int16_t w) { return Bytes{lowByte(w), highByte(w)}; }
 Bytes zeros(size_t n) { return Bytes(n, 0); }
-std::string upperStem(const std::string& name) {
+// The name up to its first full stop, as it is.
+std::string stemOf(const std::string& name) {
   const auto dot = name.find('.');
   return name.substr(0, dot);
 }
@@ -30,39 +31,39 @@ Bytes wordText(const std::string& s, size_t words) {
   return encodeWords(w);
 }
 
-std::string auxNameOf(const ProjectSpec& spec) {
-  return spec.aux.empty() ? upperStem(spec.project) + ".AX" : spec.aux;
+std::string auxNameOf(const ProjectSettings& settings) {
+  return settings.aux.empty() ? stemOf(settings.project) + ".AX" : settings.aux;
 }
 
-Bytes intrprocFile(const ProjectSpec& spec) {
-  Bytes r1 = wordText(spec.master, 25);
-  append(r1, word(spec.carried));
-  return seq::encodeFile({r1, wordText(spec.project, 25), wordText(spec.dir, 8), wordText(auxNameOf(spec), 12),
-                          wordText(spec.aux2, 12)});
+Bytes intrprocFile(const ProjectSettings& settings) {
+  Bytes r1 = wordText(settings.master, 25);
+  append(r1, word(settings.carried));
+  return seq::encodeFile({r1, wordText(settings.project, 25), wordText(settings.dir, 8), wordText(auxNameOf(settings), 12),
+                          wordText(settings.aux2, 12)});
 }
 
-Bytes stateFile(const ProjectSpec& spec) {
+Bytes stateFile(const ProjectSettings& settings) {
   std::vector<Bytes> r(17);
   r[0] = word(0);
-  r[1] = word(static_cast<int16_t>(spec.names.size()));
-  for (int16_t w : spec.names) append(r[1], word(w));
+  r[1] = word(static_cast<int16_t>(settings.names.size()));
+  for (int16_t w : settings.names) append(r[1], word(w));
   r[2] = word(0);
   append(r[2], word(0));
-  append(r[2], word(spec.conIn));
+  append(r[2], word(settings.conIn));
   append(r[2], zeros(6));
   r[3] = zeros(34);
   r[4] = word(0);
   r[5] = zeros(132);
   r[6] = zeros(264);
   r[7] = zeros(16);
-  r[8] = wordText(spec.stateMaster.value_or(spec.master), 25);
-  append(r[8], word(spec.carried));
-  r[9] = wordText(spec.stateProject.value_or(spec.project), 25);
-  r[10] = wordText(spec.stateDir.value_or(spec.dir), 8);
-  r[11] = wordText(spec.stateAux.value_or(auxNameOf(spec)), 12);
-  r[12] = wordText(spec.stateAux2.value_or(spec.aux2), 12);
-  r[13] = word(spec.masterCount);
-  append(r[13], word(spec.mapCount));
+  r[8] = wordText(settings.stateMaster.value_or(settings.master), 25);
+  append(r[8], word(settings.carried));
+  r[9] = wordText(settings.stateProject.value_or(settings.project), 25);
+  r[10] = wordText(settings.stateDir.value_or(settings.dir), 8);
+  r[11] = wordText(settings.stateAux.value_or(auxNameOf(settings)), 12);
+  r[12] = wordText(settings.stateAux2.value_or(settings.aux2), 12);
+  r[13] = word(settings.masterCount);
+  append(r[13], word(settings.mapCount));
   r[14] = zeros(20);
   r[15] = zeros(80);
   r[16] = zeros(172);
@@ -75,17 +76,17 @@ std::string stateFileName(const std::string& project) {
   return textOf(cat::stateFileName(p));
 }
 
-Bytes mapFile(const MapSpec& spec) {
-  std::vector<Word> hdr(256, 0);
-  hdr[59] = spec.rows;
-  hdr[60] = spec.cols;
-  hdr[61] = spec.type;
-  hdr[62] = spec.items;
-  hdr[66] = spec.subj;
-  hdr[184] = spec.word185;
-  hdr[190] = spec.word191;
+Bytes mapFile(const MapSettings& map) {
+  std::vector<Word> hdr(MAP_HEADER_WORDS, 0);
+  put(hdr, MAP_ROWS_WORD, map.rows);
+  put(hdr, MAP_COLS_WORD, map.cols);
+  put(hdr, MAP_TYPE_WORD, map.type);
+  put(hdr, MAP_ITEMS_WORD, map.items);
+  put(hdr, MAP_SUBJ_WORD, map.subj);
+  put(hdr, MAP_GRID_FLAGS_WORD, map.word185);
+  put(hdr, MAP_GRID_COLS_WORD, map.word191);
   Bytes b = encodeWords(hdr);
-  b.resize(static_cast<size_t>(spec.records < 0 ? 0 : spec.records) * 256, 0);
+  b.resize(static_cast<size_t>(map.records < 0 ? 0 : map.records) * MAP_RECORD_BYTES, 0);
   return b;
 }
 
@@ -101,26 +102,26 @@ Bytes cmdlineFile(char restart, const std::string& line) {
   return Bytes(rec.begin(), rec.end());
 }
 
-Bytes directoryFile(const std::vector<EntrySpec>& maps) {
-  const size_t entries = maps.size() + 1;
-  const size_t records = (entries + 15) / 16;
-  std::vector<Word> words(records * 256, 0);
-  words[15] = static_cast<Word>(maps.size() + 1);
+Bytes directoryFile(const std::vector<EntrySettings>& maps) {
+  const int32_t last = static_cast<int32_t>(maps.size()) + DIR_HEADER_INDEX;
+  Bytes b(static_cast<size_t>(dir_record_of(last)) * DIR_RECORD_BYTES, 0);
+  dir_set_header_last(b.data(), static_cast<Word>(last));
   for (size_t i = 0; i < maps.size(); ++i) {
-    std::vector<Word> name(16, 0);
-    setText(name, maps[i].name.substr(0, 10));
-    Word* e = &words[(i + 1) * 16];
-    PACKCH(name, std::span<Word>(e, 5), 10);
-    const MapSpec& m = maps[i].map;
+    DirEntry e{};
+    const std::string name = maps[i].name.substr(0, 10);
+    std::copy(name.begin(), name.end(), e.name);
+    const MapSettings& m = maps[i].map;
     const bool grid = m.type >= 5 && m.type <= 9;
-    e[8] = grid ? m.word185 : Word{1};
-    e[9] = m.type;
-    e[11] = m.subj;
-    e[12] = grid ? m.rows : m.items;
-    e[13] = grid ? m.cols : Word{0};
-    e[14] = grid ? m.word191 : Word{0};
+    e.bits = grid ? lowByte(m.word185) : uint8_t{1};
+    e.status = grid ? highByte(m.word185) : uint8_t{0};
+    e.type = m.type;
+    e.subj = m.subj;
+    e.item = grid ? m.rows : m.items;
+    e.itro = grid ? m.cols : Word{0};
+    e.cols = grid ? m.word191 : Word{0};
+    dir_entry_encode(&e, &b[dir_entry_pos(static_cast<int32_t>(i) + DIR_FIRST_MAP)]);
   }
-  return encodeWords(words);
+  return b;
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
@@ -149,23 +150,23 @@ Bytes readFile(const std::string& path) {
   return b;
 }
 
-std::vector<SuiteFile> projectFiles(const ProjectSpec& spec, const OpenOptions& opts) {
+std::vector<SuiteFile> projectFiles(const ProjectSettings& settings, const OpenOptions& opts) {
   std::vector<SuiteFile> files;
-  files.push_back({"INTRPROC", intrprocFile(spec), false});
-  if (opts.stateFile) files.push_back({stateFileName(spec.project), stateFile(spec), false});
+  files.push_back({"INTRPROC", intrprocFile(settings), false});
+  if (opts.stateFile) files.push_back({stateFileName(settings.project), stateFile(settings), false});
   auto keep = [&files](const std::string& name) {
     if (!name.empty()) files.push_back({name, {}, true});
   };
   // The names that catmnt opens: the state file's when there is one.
   const bool state = opts.stateFile;
-  if (opts.projectFile) keep(state ? spec.stateProject.value_or(spec.project) : spec.project);
-  if (opts.auxFile) keep(state ? spec.stateAux.value_or(auxNameOf(spec)) : auxNameOf(spec));
-  if (opts.masterFile) keep(state ? spec.stateMaster.value_or(spec.master) : spec.master);
+  if (opts.projectFile) keep(state ? settings.stateProject.value_or(settings.project) : settings.project);
+  if (opts.auxFile) keep(state ? settings.stateAux.value_or(auxNameOf(settings)) : auxNameOf(settings));
+  if (opts.masterFile) keep(state ? settings.stateMaster.value_or(settings.master) : settings.master);
   return files;
 }
 
-void writeProject(const std::string& folder, const ProjectSpec& spec, const OpenOptions& opts) {
-  for (const SuiteFile& f : projectFiles(spec, opts)) {
+void writeProject(const std::string& folder, const ProjectSettings& settings, const OpenOptions& opts) {
+  for (const SuiteFile& f : projectFiles(settings, opts)) {
     std::string p = f.name;
     for (char& c : p)
       if (c == '\\') c = '/';

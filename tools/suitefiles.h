@@ -12,7 +12,7 @@ namespace cat::suite {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ProjectSpec {
+struct ProjectSettings {
   std::string project = "PROJ.DT";  // project file name
   std::string master;               // MASTER directory file path; empty: none
   std::string dir = "WORK";         // working directory name; empty: none known
@@ -29,30 +29,30 @@ struct ProjectSpec {
 
 // A field of n words of word text.
 Bytes wordText(const std::string& s, size_t words);
-std::string auxNameOf(const ProjectSpec& spec);
-Bytes intrprocFile(const ProjectSpec& spec);
-Bytes stateFile(const ProjectSpec& spec);
+std::string auxNameOf(const ProjectSettings& settings);
+Bytes intrprocFile(const ProjectSettings& settings);
+Bytes stateFile(const ProjectSettings& settings);
 // The state file's name as the program forms it from the project file name.
 std::string stateFileName(const std::string& project);
 
-struct MapSpec {
+struct MapSettings {
   int16_t type = 1;
   int16_t rows = 0, cols = 0, items = 0, subj = 0, word185 = 0, word191 = 0;
   int records = 2;  // 256-byte records in the file
 };
-Bytes mapFile(const MapSpec& spec);
+Bytes mapFile(const MapSettings& settings);
 
 // The command-line file: the restart flag ('T', 'F' or ' '), then the line's character codes.
 Bytes cmdlineFile(char restart, const std::string& line);
 
 // A directory file of 512-byte records with the given maps (as ADD would have entered them).
-struct EntrySpec {
+struct EntrySettings {
   std::string name;
-  MapSpec map;
+  MapSettings map;
 };
-Bytes directoryFile(const std::vector<EntrySpec>& maps);
+Bytes directoryFile(const std::vector<EntrySettings>& maps);
 
-// Writes the files of `spec` into a folder: INTRPROC, the state file, an empty project file
+// Writes the files of `settings` into a folder: INTRPROC, the state file, an empty project file
 // (start-up initializes it), the auxiliary file and, when named, an empty MASTER directory file.
 struct OpenOptions {
   bool stateFile = true;
@@ -60,16 +60,16 @@ struct OpenOptions {
   bool auxFile = true;
   bool masterFile = true;
 };
-// The files of `spec`, in the order they are written: a file with `keep` set is created empty only
+// The files of `settings`, in the order they are written: a file with `keep` set is created empty only
 // when it does not exist (it may hold a catalog).
 struct SuiteFile {
   std::string name;  // as catmnt names it
   Bytes bytes;
   bool keep = false;
 };
-std::vector<SuiteFile> projectFiles(const ProjectSpec& spec, const OpenOptions& opts = {});
+std::vector<SuiteFile> projectFiles(const ProjectSettings& settings, const OpenOptions& opts = {});
 // Writes them plainly, without syncing and without checking a name (for tests).
-void writeProject(const std::string& folder, const ProjectSpec& spec, const OpenOptions& opts = {});
+void writeProject(const std::string& folder, const ProjectSettings& settings, const OpenOptions& opts = {});
 // A plain write of a host path, without a sync (for tests).
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);

@@ -2,6 +2,7 @@
 #include "catalog/commands.h"
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 
 namespace cat {
@@ -50,10 +51,10 @@ void cmdAdd(Run& run) {
   std::array<Word, 15> fileName{};
   io.onlyReads(kMapCh);  // a map file is read, never written
   GTNAM(io, kConsole, run.names, -1, 0, name, fileName, status);
-  OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+  OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
   if (status != 0) {
     GTNAM(io, kConsole, run.names, -1, 5, name, fileName, status);
-    OPNFIL(io, kMapCh, fileName, 1, 256, 2, status);
+    OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
     if (status != 0) {
       std::vector<Word> shown(name.begin(), name.begin() + 10);
       for (Word& w : shown) w = lowByte(w);
@@ -62,9 +63,9 @@ void cmdAdd(Run& run) {
     }
   }
 
-  std::array<Word, 256> header{};
-  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, 128), status);
-  if (status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(128, 128), status);
+  std::array<Word, MAP_HEADER_WORDS> header{};
+  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, MAP_RECORD_WORDS), status);
+  if (status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(MAP_RECORD_WORDS, MAP_RECORD_WORDS), status);
   if (status != 0) {
     io.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
     io.close(kMapCh, Disposition::Keep);
@@ -72,13 +73,14 @@ void cmdAdd(Run& run) {
   }
   io.close(kMapCh, Disposition::Keep);
 
-  const Word type = header[61];
+  const Word type = at(header, MAP_TYPE_WORD);
   static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
-  if (type < 6 || (type >= 10 && type <= 12)) io.writeFormatted(kConsole, kItems, {type, header[62], header[66]});
+  if (type < 6 || (type >= 10 && type <= 12))
+    io.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
   if (type >= 6 && type <= 9)
     io.writeFormatted(kConsole,
                       {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
-                      {type, header[59], header[60], header[66]});
+                      {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
   if (type >= 16 && type <= 18) io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
   if (type < 1 || type > 18) {
     io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
@@ -107,8 +109,11 @@ void cmdFind(Run& run) {
   run.choiceWord[0] = 0;
   if (found == 0) return;
   // The last field is a word that nothing sets: it always shows 0.
-  static const Layout kFound{lit(" "), A(2).times(8), lit(" TYPE"), I(5), lit(" SUBJs"), I(5), lit(" ITEMS"), I(5), I(5)};
-  io.writeFormatted(kConsole, kFound, {CWords(e).subspan(0, 8), e[9], e[11], e[12], 0});
+  static const Layout kFound{lit(" "), A(2).times(ENTRY_NAME_WORDS), lit(" TYPE"), I(5), lit(" SUBJs"), I(5),
+                             lit(" ITEMS"), I(5), I(5)};
+  io.writeFormatted(kConsole, kFound,
+                    {CWords(e).subspan(0, ENTRY_NAME_WORDS), at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
+                     at(e, ENTRY_ITEM_WORD), 0});
 }
 
 void cmdList(Run& run) {
@@ -121,16 +126,17 @@ void cmdList(Run& run) {
   Word status = 0;  // a failed read is reported by GETMAP; the row shows what the buffer holds
   for (int32_t k = 2; k <= lastIndex; ++k) {
     GETMAP(run.files, kProject, k, e, status);
-    std::array<Word, 2> bits{e[8], 0};
+    std::array<Word, 2> bits{at(e, ENTRY_FLAGS_WORD), 0};
     UNPKCH(bits, 2);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < ENTRY_NAME_WORDS; ++i) {
       Word& w = e[static_cast<size_t>(i)];
       if (w == 0) w = 0x2020;
       else if (w < 256) w = wrap16(w + 0x2000);
     }
-    static const Layout kRow{lit(" "), A(2).times(8), I(3), X(3), I(3), I(5).times(6)};
+    static const Layout kRow{lit(" "), A(2).times(ENTRY_NAME_WORDS), I(3), X(3), I(3), I(5).times(6)};
     io.writeFormatted(kConsole, kRow,
-                      {CWords(e).subspan(0, 8), bits[0], bits[1], e[9], e[11], e[12], e[13], e[14], e[15]});
+                      {CWords(e).subspan(0, ENTRY_NAME_WORDS), bits[0], bits[1], at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
+                       at(e, ENTRY_ITEM_WORD), at(e, ENTRY_ITRO_WORD), at(e, ENTRY_COLS_WORD), at(e, ENTRY_BYTE_WORD)});
   }
 }
 

@@ -23,14 +23,15 @@ Word writeBack(FilesEnv& env, Word channel) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
-  std::array<uint8_t, 512> bytes{};
+  std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   encodeWordsInto(env.cache.data, bytes);
   const Word s = env.io.writeDirect(channel, env.cache.block, bytes);
   env.cache.onDisk = s == 0 && channel == env.cache.channel;
   return s;
 }
 
-// Loads block b of channel c. Returns the status; `writing` tells which message a failure got.
+// Loads block b of channel c for the routine named (whose message a failure gets). Returns the
+// status.
 Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   BlockCache& k = env.cache;
   if (k.channel != c) {
@@ -55,7 +56,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   }
   k.block = b;
   k.modified = 0;
-  std::array<uint8_t, 512> bytes{};
+  std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   size_t have = 0;
   const Word s = env.io.readDirect(c, b, bytes, &have);
   if (s > 0) {
@@ -72,7 +73,8 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   return s;
 }
 
-size_t offsetOf(int32_t index) { return static_cast<size_t>(kEntryWords * ((index - 1) % kEntriesPerBlock)); }
+// The first data word of entry `index` in its block.
+size_t offsetOf(int32_t index) { return dir_entry_in_record(index) / 2; }
 
 }  // namespace
 
@@ -82,7 +84,7 @@ void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& statu
   status = load(env, "GETMAP", channel, blockOf(index));
   if (status > 0) return;
   const size_t off = offsetOf(index);
-  const size_t n = std::min<size_t>(entry.size(), kEntryWords);  // words past the array are dropped
+  const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);  // words past the array are dropped
   std::copy_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off), n, entry.begin());
 }
 
@@ -93,9 +95,9 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   if (status > 0) return;
   const size_t off = offsetOf(index);
   // Words past the array store as 0.
-  const size_t n = std::min<size_t>(entry.size(), kEntryWords);
+  const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);
   std::copy_n(entry.begin(), n, env.cache.data.begin() + static_cast<std::ptrdiff_t>(off));
-  std::fill_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off + n), kEntryWords - n, Word{0});
+  std::fill_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off + n), DIR_ENTRY_WORDS - n, Word{0});
   env.cache.modified = 1;
   env.cache.onDisk = false;
 }
@@ -115,10 +117,10 @@ void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
   status = 0;
   if (rec >= 1) {
     // A record cut short by the end of the file leaves the words it does not reach as they were.
-    std::array<uint8_t, 256> bytes{};
+    std::array<uint8_t, MAP_RECORD_BYTES> bytes{};
     size_t have = 0;
     status = env.io.readDirect(channel, rec, bytes, &have);
-    const size_t words = std::min<size_t>(buffer.size(), 128);
+    const size_t words = std::min<size_t>(buffer.size(), MAP_RECORD_WORDS);
     for (size_t i = 0; i < words && 2 * i < have; ++i)
       buffer[i] = 2 * i + 1 < have ? getWord(&bytes[2 * i]) : makeWord(bytes[2 * i], highByte(buffer[i]));
   }

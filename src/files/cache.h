@@ -7,6 +7,7 @@
 #include <map>
 
 #include "files/dirindex.h"
+#include "files/format.h"
 #include "io/iosys.h"
 #include "text/word.h"
 
@@ -16,7 +17,7 @@ struct BlockCache {
   Word channel = 0;  // -1 after the cache was emptied
   Word block = 0;    // record held; 0: none
   Word modified = 0; // 1: the data differ from the record on disk
-  std::array<Word, 256> data{};
+  std::array<Word, DIR_RECORD_WORDS> data{};
   // Inside knowledge, no field of the cache's own: the data are known to be what the record on
   // disk holds (just read or written back, nothing stored since).
   bool onDisk = false;
@@ -50,11 +51,8 @@ class OrderedWrites {
   bool was_;
 };
 
-constexpr int kEntryWords = 16;
-constexpr int kEntriesPerBlock = 16;
-
-// Entry e lies in record (e-1) div 16 + 1.
-constexpr Word blockOf(int32_t e) { return static_cast<Word>((e - 1) / kEntriesPerBlock + 1); }
+// The record that holds entry e, as the cache's block number.
+inline Word blockOf(int32_t e) { return static_cast<Word>(dir_record_of(e)); }
 
 void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status);
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status);
@@ -62,7 +60,7 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
 void emptyCache(FilesEnv& env);
 // Writes the held block at once; an I/O error ends the program.
 void flushCache(FilesEnv& env);
-// Reads record rec (256 bytes) of a map file into 128 words of the buffer.
+// Reads record rec (one 256-byte record) of a map file into 128 words of the buffer.
 void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status);
 
 }  // namespace cat

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "files/format.h"
 #include "io/coding.h"
 #include "text/status.h"
 
@@ -13,7 +14,7 @@ namespace cat {
 using namespace fmt;
 
 namespace {
-using Entry = std::array<Word, kEntryWords>;
+using Entry = std::array<Word, DIR_ENTRY_WORDS>;
 // Header word w, numbered from 1.
 Word hdr(CWords header, int w) { return at(header, w); }
 }  // namespace
@@ -27,9 +28,10 @@ const std::vector<uint8_t>* heldAsScanned(FilesEnv& env, Word channel) {
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
   if (k.channel == channel && k.modified == 1 && k.block >= 1 && !k.onDisk) {
-    std::array<uint8_t, 512> onDisk{}, held{};
-    const size_t off = static_cast<size_t>(k.block - 1) * 512;
-    if (off + 512 <= image->size()) std::copy_n(image->begin() + static_cast<std::ptrdiff_t>(off), 512, onDisk.begin());
+    std::array<uint8_t, DIR_RECORD_BYTES> onDisk{}, held{};
+    const size_t off = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
+    if (off + DIR_RECORD_BYTES <= image->size())
+      std::copy_n(image->begin() + static_cast<std::ptrdiff_t>(off), DIR_RECORD_BYTES, onDisk.begin());
     encodeWordsInto(k.data, held);
     if (held != onDisk) return nullptr;
   }
@@ -56,27 +58,27 @@ int32_t findHeld(FilesEnv& env, Word channel, const DirIndex::Key& key, int32_t 
 void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot) {
   found = 0;
   freeSlot = 0;
-  if (at(name, 1) > 256) UNPKCH(name, 16);
+  if (at(name, 1) > 256) UNPKCH(name, ENTRY_NAME_BYTES);
   if (maps >= 1) {
-    const int32_t lastIndex = std::min<int32_t>(static_cast<int32_t>(maps) + 1, kMaxLast);
+    const int32_t lastIndex = std::min<int32_t>(static_cast<int32_t>(maps) + 1, DIR_LAST_INDEX_MAX);
     Entry entry{};
     // One entry of the scan through the cache: true when its first 8 characters are the name's.
     auto matches = [&](int32_t k) {
       Word st = 0;
       GETMAP(env, channel, k, entry, st);
       Entry copy = entry;
-      UNPKCH(copy, 16);
-      for (int i = 1; i <= 8; ++i)
+      UNPKCH(copy, ENTRY_NAME_BYTES);
+      for (int i = 1; i <= ENTRY_NAME_WORDS; ++i)
         if (at(copy, i) != at(name, i)) return false;
       return true;
     };
     auto take = [&](int32_t k) {
       found = static_cast<Word>(k);
-      copyWords(name, entry, kEntryWords);
+      copyWords(name, entry, DIR_ENTRY_WORDS);
     };
     // The scan while the file is not held (a session that has needed a record or two of it);
     // once it is, the index answers for the entries still to come.
-    int32_t k = 2;
+    int32_t k = DIR_FIRST_MAP;
     for (; k <= lastIndex && env.io.held(channel) == nullptr; ++k)
       if (matches(k)) return take(k);
     if (k <= lastIndex) {
@@ -100,20 +102,20 @@ void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Wor
 void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Word channel, Word& status) {
   emptyCache(env);
   Entry head{};
-  GETMAP(env, channel, 1, head, status);
+  GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
   // An unreadable header (already reported) is never rewritten: that would cut the directory.
   if (status > 0) return;
-  last = head[15];
+  last = at(head, HEADER_LAST_WORD);
   if (last < 1) last = 1;  // a damaged header counts as an empty directory
   maps = static_cast<Word>(last - 1);
 
   // A failed entry access (reported by GETMAP or PUTMAP) ends the operation with the file as it
   // was: the header is written last and only when everything before it succeeded.
   Entry entry{};
-  int32_t target = 2;
+  int32_t target = DIR_FIRST_MAP;
   bool update = false;
   if (maps >= 1) {
-    std::array<Word, kEntryWords> work{};
+    std::array<Word, DIR_ENTRY_WORDS> work{};
     copyWords(work, name, 10);
     Word found = 0, freeSlot = 0;
     FNDMAP(env, maps, work, channel, found, freeSlot);
@@ -122,13 +124,13 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
       if (status > 0) return;
       target = found;
       update = true;
-      std::vector<Word> nameField(entry.begin(), entry.begin() + 8);
-      env.io.writeFormatted(env.conOut, {lit(" - UPDATING MAP "), A(2).times(8)}, {CWords(nameField)});
+      std::vector<Word> nameField(entry.begin(), entry.begin() + ENTRY_NAME_WORDS);
+      env.io.writeFormatted(env.conOut, {lit(" - UPDATING MAP "), A(2).times(ENTRY_NAME_WORDS)}, {CWords(nameField)});
     } else {
       target = static_cast<int32_t>(last) + 1;
     }
   }
-  if (!update && target > kMaxLast) {
+  if (!update && target > DIR_LAST_INDEX_MAX) {
     env.io.writeFormatted(env.conOut, {lit(" *ADDMAP*  DIRECTORY FULL")}, {});
     status = 1;
     return;
@@ -139,18 +141,18 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     } else {
       PACKCH(name, entry, 10);
     }
-    for (int i = 5; i < 8; ++i) entry[static_cast<size_t>(i)] = 0;
-    entry[10] = 0;
+    for (int i = 6; i <= ENTRY_NAME_WORDS; ++i) put(entry, i, 0);
+    put(entry, ENTRY_RESERVED_WORD, 0);
   }
-  const Word type = hdr(header, 62);
+  const Word type = hdr(header, MAP_TYPE_WORD);
   const bool grid = type >= 5 && type <= 9;
-  entry[8] = grid ? hdr(header, 185) : Word{1};
-  entry[9] = type;
-  entry[11] = hdr(header, 67);
-  entry[12] = grid ? hdr(header, 60) : hdr(header, 63);
-  entry[13] = grid ? hdr(header, 61) : Word{0};
-  entry[14] = grid ? hdr(header, 191) : Word{0};
-  entry[15] = 0;
+  put(entry, ENTRY_FLAGS_WORD, grid ? hdr(header, MAP_GRID_FLAGS_WORD) : Word{1});
+  put(entry, ENTRY_TYPE_WORD, type);
+  put(entry, ENTRY_SUBJ_WORD, hdr(header, MAP_SUBJ_WORD));
+  put(entry, ENTRY_ITEM_WORD, grid ? hdr(header, MAP_ROWS_WORD) : hdr(header, MAP_ITEMS_WORD));
+  put(entry, ENTRY_ITRO_WORD, grid ? hdr(header, MAP_COLS_WORD) : Word{0});
+  put(entry, ENTRY_COLS_WORD, grid ? hdr(header, MAP_GRID_COLS_WORD) : Word{0});
+  put(entry, ENTRY_BYTE_WORD, 0);
 
   // A new entry in a record of its own is written before the header that counts it. Should a
   // power loss keep the header and drop the entry, the slot shows what it held before: zeros or
@@ -169,9 +171,9 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   PUTMAP(env, channel, target, entry, status);
   if (status > 0) return;
   const Word newLast = update ? last : static_cast<Word>(last + 1);
-  GETMAP(env, channel, 1, head, status);  // a write-back that fails here is tried again below
-  head[15] = newLast;
-  PUTMAP(env, channel, 1, head, status);
+  GETMAP(env, channel, DIR_HEADER_INDEX, head, status);  // a write-back that fails here is tried again below
+  put(head, HEADER_LAST_WORD, newLast);
+  PUTMAP(env, channel, DIR_HEADER_INDEX, head, status);
   flushCache(env);
   if (status > 0) return;  // the header was not stored: the counts stay as the file has them
   last = newLast;
@@ -214,11 +216,11 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
     moved = true;
   }
   if (moved) flushCache(env);
-  GETMAP(env, channel, 1, buffer, status);
+  GETMAP(env, channel, DIR_HEADER_INDEX, buffer, status);
   if (failed()) return;
   const Word newLast = wrap16(last - 1);
-  put(buffer, 16, newLast);
-  PUTMAP(env, channel, 1, buffer, status);
+  put(buffer, HEADER_LAST_WORD, newLast);
+  PUTMAP(env, channel, DIR_HEADER_INDEX, buffer, status);
   flushCache(env);
   if (status > 0) return;
   last = newLast;
@@ -226,17 +228,17 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
 }
 
 bool mapsPastBadHeader(FilesEnv& env, Word channel) {
-  std::array<uint8_t, 512> record{};
+  std::array<uint8_t, DIR_RECORD_BYTES> record{};
   size_t have = 0;
-  if (env.io.readDirect(channel, 1, record, &have) > 0 || have < 32) return false;
-  if (getWord(&record[30]) >= 1) return false;
-  for (int32_t rec = 1; rec <= blockOf(kMaxLast); ++rec) {
+  if (env.io.readDirect(channel, 1, record, &have) > 0 || have < DIR_ENTRY_BYTES) return false;
+  if (dir_header_last(record.data()) >= 1) return false;
+  for (int32_t rec = 1; rec <= DIR_MAX_RECORDS; ++rec) {
     if (rec > 1) {
       record.fill(0);
       if (env.io.readDirect(channel, rec, record, &have) > 0) return false;
     }
-    for (size_t off = rec == 1 ? 32 : 0; off < have; off += 32) {
-      const size_t n = std::min<size_t>(16, have - off);  // the name field, as far as the file holds it
+    for (size_t off = rec == 1 ? DIR_ENTRY_BYTES : 0; off < have; off += DIR_ENTRY_BYTES) {
+      const size_t n = std::min<size_t>(ENTRY_NAME_BYTES, have - off);  // the name field, as far as the file holds it
       if (std::any_of(record.begin() + static_cast<std::ptrdiff_t>(off), record.begin() + static_cast<std::ptrdiff_t>(off + n),
                       [](uint8_t b) { return b != 0; }))
         return true;
@@ -250,11 +252,11 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
   env.io.hold(channel);  // a directory file is read once and held for the session
   emptyCache(env);
   Entry head{};
-  GETMAP(env, channel, 1, head, status);
-  first = 2;
+  GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
+  first = DIR_FIRST_MAP;
   // A file whose first record is cut short but holds the header whole reads as any other; one
   // that holds part of a header only is no new, empty file and is left as it is.
-  if (status == st::kEof && env.cache.have >= 32) status = 0;
+  if (status == st::kEof && env.cache.have >= DIR_ENTRY_BYTES) status = 0;
   if (status == st::kEof && env.cache.have > 0) {
     std::string shown;
     for (int i = 1; i <= 25 && lowByte(at(fileName, i)) != 0; ++i) shown.push_back(static_cast<char>(lowByte(at(fileName, i))));
@@ -266,7 +268,7 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
     return;
   }
   if (status == 0) {
-    last = head[15];
+    last = at(head, HEADER_LAST_WORD);
     if (last < 1) last = 1;  // a damaged header counts as an empty directory; nothing is written
     maps = static_cast<Word>(last - 1);
     return;
@@ -284,8 +286,8 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
   maps = 0;
   last = 1;
   Entry init{};
-  init[15] = 1;
-  PUTMAP(env, channel, 1, init, status);
+  put(init, HEADER_LAST_WORD, 1);
+  PUTMAP(env, channel, DIR_HEADER_INDEX, init, status);
   if (status == 0) {
     flushCache(env);
   } else {

@@ -8,9 +8,6 @@
 
 namespace cat {
 
-// The highest last entry index a directory can hold (a 16-bit word).
-constexpr Word kMaxLast = 32767;
-
 void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot);
 void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Word channel, Word& status);
 void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status);

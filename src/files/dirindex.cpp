@@ -3,13 +3,12 @@
 
 #include <algorithm>
 
+#include "files/format.h"
 #include "io/coding.h"
 
 namespace cat {
 
 namespace {
-constexpr int32_t kPerRecord = 16;
-constexpr int32_t kLastIndex = 32767;
 
 uint64_t hashOf(const DirIndex::Key& k) {
   uint64_t h = 1469598103934665603ull;
@@ -91,7 +90,7 @@ void DirIndex::rebuild() {
 bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) {
   // An entry cut short by the end of the file reads as zeros after the bytes it has.
   std::array<uint8_t, 8> p{};
-  const size_t off = static_cast<size_t>(e - 1) * 32;
+  const size_t off = dir_entry_pos(e);
   if (off < image.size()) std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(off), std::min<size_t>(8, image.size() - off), p.begin());
   uint64_t raw = 0;
   for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
@@ -106,13 +105,14 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
 
 void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>& changed) {
   // Every entry of which the file holds a byte; those after it read as zeros.
-  const int32_t entries = static_cast<int32_t>(std::min<size_t>((image.size() + 31) / 32, kLastIndex));
+  const size_t reached = (image.size() + DIR_ENTRY_BYTES - 1) / DIR_ENTRY_BYTES;
+  const int32_t entries = static_cast<int32_t>(std::min<size_t>(reached, DIR_LAST_INDEX_MAX));
   if (!built_ || changed.size() > 256 || entries < entries_) {
     // A fresh index over the whole copy.
     built_ = true;
     entries_ = entries;
-    keys_.reserve(kLastIndex + 1);  // room to grow without moving
-    raw_.reserve(kLastIndex + 1);
+    keys_.reserve(DIR_LAST_INDEX_MAX + 1);  // room to grow without moving
+    raw_.reserve(DIR_LAST_INDEX_MAX + 1);
     keys_.assign(static_cast<size_t>(entries_) + 1, Key{});
     raw_.assign(static_cast<size_t>(entries_) + 1, 0);
     for (int32_t e = 2; e <= entries_; ++e) readKey(e, image, false);
@@ -127,7 +127,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   keys_.resize(static_cast<size_t>(entries_) + 1, Key{});
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
   for (int32_t r : changed) {
-    for (int32_t e = std::max(2, (r - 1) * kPerRecord + 1); e <= std::min(r * kPerRecord, was); ++e)
+    for (int32_t e = std::max(DIR_FIRST_MAP, dir_first_of_record(r)); e <= std::min(dir_last_of_record(r), was); ++e)
       if (readKey(e, image, true)) touched.push_back(e);
   }
   for (int32_t e = std::max(2, was + 1); e <= entries_; ++e) {
@@ -152,10 +152,10 @@ int32_t DirIndex::scan(std::span<const uint8_t> image, const Key& key, int32_t f
     want = (want << 8) | static_cast<uint8_t>(key[static_cast<size_t>(i)]);
   }
   plain = plain && (want & 0x8000800080008000ull) == 0;
-  const int32_t whole = static_cast<int32_t>(std::min<size_t>(image.size() / 32, kLastIndex));
+  const int32_t whole = static_cast<int32_t>(std::min<size_t>(image.size() / DIR_ENTRY_BYTES, DIR_LAST_INDEX_MAX));
   int32_t e = std::max(from, 2);
   for (; e <= std::min(limit, whole); ++e) {
-    const uint8_t* p = image.data() + static_cast<size_t>(e - 1) * 32;
+    const uint8_t* p = image.data() + dir_entry_pos(e);
     uint64_t raw = 0;
     for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
     if (plain && raw == want) return e;
@@ -164,7 +164,7 @@ int32_t DirIndex::scan(std::span<const uint8_t> image, const Key& key, int32_t f
   // An entry cut short by the end of the file, then entries that read as zeros.
   for (; e <= limit; ++e) {
     std::array<uint8_t, 8> p{};
-    const size_t off = static_cast<size_t>(e - 1) * 32;
+    const size_t off = dir_entry_pos(e);
     if (off < image.size()) std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(off), std::min<size_t>(8, image.size() - off), p.begin());
     if (keyOfEntry(p.data()) == key) return e;
     if (off >= image.size()) return key == Key{} ? e : 0;
