@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "files/format.h"
+#include "text/cp437.h"
 
 /* ---- console output: one buffer, sent in as few writes as the syncs allow ---- */
 
@@ -447,15 +448,6 @@ static inline long resolveListed(const Listing* l, const char* name) {
 
 /* ---- for the tools: a name as MS-DOS showed it, each byte from code page 437 into UTF-8 ---- */
 
-static const char* const kLow_[32] = {"",   "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-                                      "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-static const char* const kHigh_[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ", "ô", "ö", "ò",
-    "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½",
-    "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴",
-    "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫",
-    "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ",
-    "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0"};
 /* The name's n bytes (up to its NUL) as text into the console buffer; returns the bytes written. */
 static inline size_t printable(const uint8_t* name, size_t n) {
   size_t total = 0;
@@ -466,7 +458,7 @@ static inline size_t printable(const uint8_t* name, size_t n) {
       ++obLen_;
       ++total;
     } else {
-      const char* g = c == 127 ? "⌂" : c < 32 ? kLow_[c] : kHigh_[c - 128];
+      const char* g = cp437_glyph((unsigned char)c);
       const size_t k = strlen(g);
       memcpy(room(k), g, k);
       obLen_ += k;

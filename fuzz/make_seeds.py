@@ -5,13 +5,34 @@ and repeated entries. Each seed is the harness's input: the project file's bytes
 MASTER file's bytes, "@@@@\\n", the console input. Run it from anywhere: python3 fuzz/make_seeds.py
 """
 import os
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus", "catalog")
 CUT = b"@@@@\n"
-RECORD = 512
-ENTRY = 32
+
+
+def formats():
+    """The directory file's numbers as src/files/format.h defines them (plain numbers and names
+    of other numbers; the macros made with expressions are not needed here)."""
+    found = {}
+    with open(os.path.join(HERE, "..", "src", "files", "format.h")) as f:
+        for line in f:
+            m = re.match(r"#define (\w+) (\w+)\b", line)
+            if m and m.group(2).isdigit():
+                found[m.group(1)] = int(m.group(2))
+            elif m and m.group(2) in found:
+                found[m.group(1)] = found[m.group(2)]
+    return found
+
+
+F = formats()
+RECORD = F["DIR_RECORD_BYTES"]
+ENTRY = F["DIR_ENTRY_BYTES"]
+PER_RECORD = F["DIR_ENTRIES_PER_RECORD"]
+FLAGS = F["ENTRY_BITS_OFF"]  # BITS, STATUS, then TYPE and the other words of an entry
+LAST = F["HEADER_LAST_OFF"]
 
 
 def name_of(i):
@@ -23,16 +44,16 @@ def entry(name, type_=2, subj=0, item=0):
     e = bytearray(ENTRY)
     raw = name.encode("ascii")[:10]
     e[0:len(raw)] = raw
-    struct.pack_into("<hhhhhhh", e, 16, 1, type_, 0, subj, item, 0, 0)
+    struct.pack_into("<hhhhhhh", e, FLAGS, 1, type_, 0, subj, item, 0, 0)
     return bytes(e)
 
 
 def catalog(maps, last=None):
     """A directory file of whole records holding maps M00, M01, ...; L = maps + 1 unless given."""
     entries = maps + 1
-    records = (entries + 15) // 16
+    records = (entries + PER_RECORD - 1) // PER_RECORD
     b = bytearray(records * RECORD)
-    struct.pack_into("<h", b, 30, maps + 1 if last is None else last)
+    struct.pack_into("<h", b, LAST, maps + 1 if last is None else last)
     for i in range(maps):
         off = (i + 1) * ENTRY
         b[off:off + ENTRY] = entry(name_of(i), type_=1 + i % 18, subj=3, item=i)
@@ -41,7 +62,7 @@ def catalog(maps, last=None):
 
 def set_last(b, last):
     b = bytearray(b)
-    struct.pack_into("<h", b, 30, last)
+    struct.pack_into("<h", b, LAST, last)
     return b
 
 

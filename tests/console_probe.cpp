@@ -1,11 +1,11 @@
 // A small console exchange on the process's real standard streams, for the terminal test: a
 // prompt, one line read, one record.
 #include "io/iosys.h"
-#include "platform/fd_console.h"
+#include "platform/system_console.h"
 #include "platform/system_host.h"
 
 int main() {
-  cat::FdConsole fd;
+  cat::SystemConsole fd;
   cat::SystemHost host(".", {}, fd);
   cat::Console con(fd);
   cat::IoSystem io(host, con);

@@ -22,6 +22,7 @@
 #include "platform/dosname.h"
 #include "platform/system_host.h"
 #include "startup/rdintr.h"
+#include "text/status.h"
 
 namespace cat::edit {
 
@@ -198,7 +199,7 @@ Outcome addOne(Session& s, const std::string& word, bool dryRun) {
     return {Result::Refused,
             "refused: file " + file + " gives map type " + std::to_string(type) + "; only types 1 to 18 can be added"};
   ADDMAP(s.env, s.last, s.maps, name, header, kProject, status);
-  if (status == 1) return {Result::Refused, "refused: the catalog is full (" + std::to_string(DIR_MAX_MAPS) + " maps)"};
+  if (status == kDirFull) return {Result::Refused, "refused: the catalog is full (" + std::to_string(DIR_MAX_MAPS) + " maps)"};
   if (status != 0) return {Result::Error, "not added: input/output error " + std::to_string(status)};
   return {Result::Done, std::string(dryRun ? "would be added" : "added") + " as entry " + std::to_string(s.last) +
                             ", type " + std::to_string(type) + ", from file " + file};
@@ -215,7 +216,7 @@ Outcome removeOne(Session& s, const std::string& word, bool dryRun) {
   const std::string held = entryName(probe);
   Word status = 0;
   DELMAP(s.env, s.last, s.maps, name, kProject, status);
-  if (status == 1) return {Result::NotFound, "not found in the catalog"};
+  if (status == kNotListed) return {Result::NotFound, "not found in the catalog"};
   if (status != 0) return {Result::Error, "not removed: input/output error " + std::to_string(status)};
   return {Result::Done, std::string(dryRun ? "would be removed" : "removed") + " (entry " + std::to_string(found) +
                             (held != word ? ", " + held + ", the same in its first 8 characters" : "") + ")"};
@@ -451,7 +452,7 @@ int runEdit(Edit what, Host& realHost, const std::string& folder, const Request&
         std::array<Word, DIR_ENTRY_WORDS> buffer{};
         Word status = 0;
         DELENT(s.env, s.last, s.maps, static_cast<Word>(it->first), buffer, kProject, status);
-        if (status > 0) {
+        if (st::isError(status)) {
           note(it->second, {Result::Error, "not removed: input/output error " + std::to_string(status)});
           missing.erase(std::next(it).base(), missing.end());
           break;

@@ -9,6 +9,7 @@
 #include "files/format.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
+#include "text/status.h"
 
 namespace cat::repair {
 
@@ -51,10 +52,10 @@ int carryOut(FilesEnv& env, const DamagePlan& plan, Word channel) {
   if (plan.rebuiltLast != plan.last) {
     std::array<Word, DIR_ENTRY_WORDS> head{};
     GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
-    if (status > 0) return 2;
+    if (st::isError(status)) return 2;
     put(head, HEADER_LAST_WORD, static_cast<Word>(plan.rebuiltLast));
     PUTMAP(env, channel, DIR_HEADER_INDEX, head, status);
-    if (status > 0) return 2;
+    if (st::isError(status)) return 2;
     flushCache(env);
     io.must(io.syncChannel(channel), Op::Write, channel);
   }
@@ -64,7 +65,7 @@ int carryOut(FilesEnv& env, const DamagePlan& plan, Word channel) {
   for (auto r = plan.removals.rbegin(); r != plan.removals.rend(); ++r)
     for (int i = r->index + r->count - 1; i >= r->index; --i) {
       DELENT(env, last, maps, static_cast<Word>(i), buffer, channel, status);
-      if (status > 0) return 2;
+      if (st::isError(status)) return 2;
     }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "catalog_damage.h"
 #include "folder_snapshot.h"
 #include "files/format.h"
+#include "text/cp437.h"
 #include "platform/dosname.h"
 
 namespace cat::report {
@@ -26,24 +27,11 @@ std::string first8(const std::string& s) { return asciiUpper(s.substr(0, std::mi
 // A name as MS-DOS showed it: each byte decoded from code page 437 into UTF-8 (control codes as
 // their glyphs too), so that every stored name reads as itself and no two names alike.
 std::string printable(const std::string& s) {
-  static const char* const kLow[32] = {"",   "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-                                       "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-  static const char* const kHigh[128] = {
-      "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ", "ô", "ö", "ò",
-      "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½",
-      "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴",
-      "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫",
-      "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ",
-      "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0"};
   std::string out;
   for (unsigned char c : s) {
-    if (c >= 32 && c < 127) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == 127) {
-      out += "⌂";
-    } else {
-      out += c < 32 ? kLow[c] : kHigh[c - 128];
-    }
+    const char* glyph = cp437_glyph(c);
+    if (glyph == nullptr) out.push_back(static_cast<char>(c));
+    else out += glyph;
   }
   return out;
 }

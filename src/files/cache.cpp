@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "io/coding.h"
+#include "text/status.h"
 
 namespace cat {
 
@@ -82,7 +83,7 @@ void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& statu
   status = 0;
   if (index < 1) return;
   status = load(env, "GETMAP", channel, blockOf(index));
-  if (status > 0) return;
+  if (st::isError(status)) return;
   const size_t off = offsetOf(index);
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);  // words past the array are dropped
   std::copy_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off), n, entry.begin());
@@ -92,7 +93,7 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   status = 0;
   if (index < 1) return;
   status = load(env, "PUTMAP", channel, blockOf(index));
-  if (status > 0) return;
+  if (st::isError(status)) return;
   const size_t off = offsetOf(index);
   // Words past the array store as 0.
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);
@@ -124,7 +125,7 @@ void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
     for (size_t i = 0; i < words && 2 * i < have; ++i)
       buffer[i] = 2 * i + 1 < have ? getWord(&bytes[2 * i]) : makeWord(bytes[2 * i], highByte(buffer[i]));
   }
-  if (status > 0 || rec < 1) {
+  if (st::isError(status) || rec < 1) {
     env.io.writeFormatted(env.conOut,
                           {lit(" *RDBLK*  ERROR"), I(5), lit(" READING RECORD"), I(5), lit(" FROM CHANNEL "), I(5)},
                           {status, rec, channel});

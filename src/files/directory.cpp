@@ -104,7 +104,7 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   Entry head{};
   GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
   // An unreadable header (already reported) is never rewritten: that would cut the directory.
-  if (status > 0) return;
+  if (st::isError(status)) return;
   last = at(head, HEADER_LAST_WORD);
   if (last < 1) last = 1;  // a damaged header counts as an empty directory
   maps = static_cast<Word>(last - 1);
@@ -121,7 +121,7 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     FNDMAP(env, maps, work, channel, found, freeSlot);
     if (found != 0) {
       GETMAP(env, channel, found, entry, status);
-      if (status > 0) return;
+      if (st::isError(status)) return;
       target = found;
       update = true;
       std::vector<Word> nameField(entry.begin(), entry.begin() + ENTRY_NAME_WORDS);
@@ -132,7 +132,7 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   }
   if (!update && target > DIR_LAST_INDEX_MAX) {
     env.io.writeFormatted(env.conOut, {lit(" *ADDMAP*  DIRECTORY FULL")}, {});
-    status = 1;
+    status = kDirFull;
     return;
   }
   if (!update) {
@@ -169,13 +169,13 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     if (s1 != 0 || !(zeros || slot == before)) order.emplace(env);
   }
   PUTMAP(env, channel, target, entry, status);
-  if (status > 0) return;
+  if (st::isError(status)) return;
   const Word newLast = update ? last : static_cast<Word>(last + 1);
   GETMAP(env, channel, DIR_HEADER_INDEX, head, status);  // a write-back that fails here is tried again below
   put(head, HEADER_LAST_WORD, newLast);
   PUTMAP(env, channel, DIR_HEADER_INDEX, head, status);
   flushCache(env);
-  if (status > 0) return;  // the header was not stored: the counts stay as the file has them
+  if (st::isError(status)) return;  // the header was not stored: the counts stay as the file has them
   last = newLast;
   maps = static_cast<Word>(newLast - 1);
 }
@@ -187,7 +187,7 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
   FNDMAP(env, maps, name, channel, found, freeSlot);
   if (found == 0) {
     env.io.writeFormatted(env.conOut, {lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
-    status = 1;
+    status = kNotListed;
     return;
   }
   DELENT(env, last, maps, found, name, channel, status);
@@ -222,7 +222,7 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
   put(buffer, HEADER_LAST_WORD, newLast);
   PUTMAP(env, channel, DIR_HEADER_INDEX, buffer, status);
   flushCache(env);
-  if (status > 0) return;
+  if (st::isError(status)) return;
   last = newLast;
   maps = wrap16(maps - 1);
 }
@@ -273,7 +273,7 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
     maps = static_cast<Word>(last - 1);
     return;
   }
-  if (status > 0) {  // an unreadable header is never rewritten
+  if (st::isError(status)) {  // an unreadable header is never rewritten
     last = 1;
     maps = 0;
     return;

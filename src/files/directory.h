@@ -14,6 +14,10 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
 // Removes the entry at the index (2 to last) and closes the gap, as DELMAP does once it has found
 // the map; the buffer (16 words) carries the entries moved.
 void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status);
+// ADDMAP's status when the directory holds its last possible entry already: the map is not added.
+constexpr Word kDirFull = 1;
+// DELMAP's status when no entry holds the name.
+constexpr Word kNotListed = 1;
 // TREDIR's status for a file that holds part of a header record only (1 to 31 bytes): it is
 // neither read nor initialized.
 constexpr Word kDirCutShort = 2;

@@ -23,7 +23,7 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
   status = 0;
   const std::string fname = MKFNAM(name);
   if (static_cast<uint8_t>(fname[0]) < '0') {
-    status = 1;
+    status = kNameNotAcceptable;
     return;
   }
   if (kind < 0 || kind > 3 || access < 0 || access > 2) return;

@@ -22,7 +22,7 @@ void GTNAM(IoSystem& io, Word conOut, const NamesList& list, Word selector, Word
   if (selector < -1 || selector / 7 > 42 || kind < -26 || kind > 18) {
     io.writeFormatted(conOut, {lit(" *GTNAM*  ILLEGAL FIRST "), I(5), lit(" OR SECOND PARAMETER "), I(5)},
                       {selector, kind});
-    status = 2;
+    status = kIllegalParameter;
     return;
   }
   std::array<Word, 30> work{};

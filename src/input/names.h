@@ -25,7 +25,8 @@ void LSTNAM(const NamesList& list, Words dest, Word k);
 
 // Selector -1: word text; 0: packed text; 1 to 300: the names list. Kind 0: no extension;
 // 1 to 18: the kind's two letters; -1 to -26: one letter A to Z. Result: 15 words of packed text.
-// Status 2 (and the ILLEGAL record) for parameters out of range.
+// Status kIllegalParameter (and the ILLEGAL record) for parameters out of range.
+constexpr Word kIllegalParameter = 2;
 void GTNAM(IoSystem& io, Word conOut, const NamesList& list, Word selector, Word kind, CWords name, Words result,
            Word& status);
 

@@ -2,6 +2,7 @@
 #include "startup/prjset.h"
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 #include "startup/rdintr.h"
 
@@ -51,7 +52,7 @@ void PRJSET(Run& run, Word& status) {
     io.writeFree(kDefaultChannel, {});
     io.writeFree(kDefaultChannel, {" *Error* - Use the OPEN command to create a "});
     io.writeFree(kDefaultChannel, {" project catalog."});
-    status = -1;
+    status = kNoProject;
     return;
   }
 
@@ -80,7 +81,7 @@ void PRJSET(Run& run, Word& status) {
   if (status != 0) {
     io.writeFree(kDefaultChannel, {});
     io.writeFree(kDefaultChannel, {"Use OPEN Command to Open a project first"});
-    status = 1;
+    status = kNoAuxFile;
     return;
   }
   // Record 1 as a failed read leaves it (all zero when nothing came) is written back.
@@ -93,18 +94,18 @@ void PRJSET(Run& run, Word& status) {
 
   Word first = 0, last = 0, maps = 0;
   if (!emptyText(run.paths.master)) {
-    OPNFIL(io, run.table.masterCh, run.paths.master, 1, 512, 2, status);
+    OPNFIL(io, run.table.masterCh, run.paths.master, 1, DIR_RECORD_BYTES, 2, status);
     if (status == 0) TREDIR(run.files, first, last, maps, run.table.masterCh, run.paths.master, status);
   }
   if (emptyText(run.paths.project)) return;
 
-  OPNFIL(io, run.table.projCh, run.paths.project, 1, 512, 2, status);
+  OPNFIL(io, run.table.projCh, run.paths.project, 1, DIR_RECORD_BYTES, 2, status);
   if (status != 0) {
     io.writeFormatted(out, {nl, lit(" "), lit("* ERROR * - UNABLE TO OPEN "), lit("PROJECT CATALOG.:"), A(1).times(8)},
                       {CWords(lowBytes(run.paths.project, 8))});
     io.writeFree(kDefaultChannel, {" Use the Open command to create a new project "});
     io.writeFree(kDefaultChannel, {" catalog"});
-    status = -1;
+    status = kNoProject;
     return;
   }
   TREDIR(run.files, first, last, maps, run.table.projCh, run.paths.project, status);

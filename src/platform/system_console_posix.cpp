@@ -1,5 +1,5 @@
-// The console on the file descriptors 0, 1 and 2.
-#include "platform/fd_console.h"
+// The console on POSIX: the file descriptors 0, 1 and 2.
+#include "platform/system_console.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -22,10 +22,10 @@ void writeAll(int fd, const char* p, size_t n) {
 }
 }  // namespace
 
-FdConsole::FdConsole() : inTty_(::isatty(0) == 1), outTty_(::isatty(1) == 1) {}
-FdConsole::~FdConsole() { flush(); }
+SystemConsole::SystemConsole() : inTty_(::isatty(0) == 1), outTty_(::isatty(1) == 1) {}
+SystemConsole::~SystemConsole() { flush(); }
 
-bool FdConsole::readLine(std::string& line, size_t keep) {
+bool SystemConsole::readLine(std::string& line, size_t keep) {
   return lines_.readLine(line, keep, [](std::string& in) {
     char buf[4096];
     for (;;) {
@@ -38,7 +38,7 @@ bool FdConsole::readLine(std::string& line, size_t keep) {
   });
 }
 
-bool FdConsole::inputReady() {
+bool SystemConsole::inputReady() {
   if (lines_.holdsLine()) return true;
   struct pollfd p{0, POLLIN, 0};
   int r;
@@ -47,14 +47,14 @@ bool FdConsole::inputReady() {
   return r > 0;  // data, the end of the input, or an error: a read returns at once
 }
 
-void FdConsole::writeOut(std::string_view bytes) { out_ += bytes; }
+void SystemConsole::writeOut(std::string_view bytes) { out_ += bytes; }
 
-void FdConsole::writeErr(const std::string& bytes) {
+void SystemConsole::writeErr(const std::string& bytes) {
   flush();
   writeAll(2, bytes.data(), bytes.size());
 }
 
-void FdConsole::flush() {
+void SystemConsole::flush() {
   if (out_.empty()) return;
   writeAll(1, out_.data(), out_.size());
   out_.clear();
