@@ -49,7 +49,7 @@ struct Side {
     e.host.file("PROJ.DT")->bytes = file;
     EXPECT_EQ(e.io.open(2, test::directSpec("PROJ.DT")), 0);
     if (held) {
-      e.io.hold(2);
+      e.io.hold(2, size_t{DIR_MAX_RECORDS} * DIR_RECORD_BYTES);
       e.io.holdNow(2);  // the index from the first lookup on
     }
   }

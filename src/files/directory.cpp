@@ -249,7 +249,7 @@ bool mapsPastBadHeader(FilesEnv& env, Word channel) {
 }
 
 void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CWords fileName, Word& status) {
-  env.io.hold(channel);  // a directory file is read once and held for the session
+  env.io.hold(channel, size_t{DIR_MAX_RECORDS} * DIR_RECORD_BYTES);  // read once, held for the session
   emptyCache(env);
   Entry head{};
   GETMAP(env, channel, DIR_HEADER_INDEX, head, status);

@@ -103,14 +103,14 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   return static_cast<size_t>(got) < record.size() ? st::kEof : st::kOk;
 }
 
-void IoSystem::hold(Word ch) {
+void IoSystem::hold(Word ch, size_t bytes) {
   auto it = channels_.find(ch);
   if (it == channels_.end()) return;
   Channel& c = it->second;
   if (c.direct.held.holding() || !c.file || c.access != Access::Direct ||
-      HeldFile::kBytes % static_cast<size_t>(c.recl) != 0)
+      bytes == 0 || bytes % static_cast<size_t>(c.recl) != 0)
     return;
-  c.direct.held.want();
+  c.direct.held.want(bytes);
 }
 
 void IoSystem::holdNow(Word ch) {

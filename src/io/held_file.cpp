@@ -11,15 +11,16 @@ void HeldFile::load(HostFile& file) {
   // The first piece, and when the file is larger the rest in one more read; room for the whole
   // copy is kept, so that it grows without being moved.
   std::vector<uint8_t> image;
-  image.reserve(kBytes);
+  image.reserve(bytes_);
   constexpr size_t kPiece = 64 * 1024;
   HostErr err = HostErr::None;
-  image.resize(kPiece);
-  int64_t got = file.read(0, image.data(), kPiece, err);
+  const size_t piece = std::min(kPiece, bytes_);
+  image.resize(piece);
+  int64_t got = file.read(0, image.data(), piece, err);
   if (got < 0) return;
-  if (static_cast<size_t>(got) == kPiece) {
-    image.resize(kBytes);
-    const int64_t more = file.read(kPiece, image.data() + kPiece, kBytes - kPiece, err);
+  if (static_cast<size_t>(got) == piece && piece < bytes_) {
+    image.resize(bytes_);
+    const int64_t more = file.read(piece, image.data() + piece, bytes_ - piece, err);
     if (more < 0) return;
     got += more;
   }

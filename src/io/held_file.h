@@ -14,14 +14,14 @@ namespace cat {
 
 class HeldFile {
  public:
-  // All that a directory file can use: 2048 records of 512 bytes.
-  static constexpr size_t kBytes = 2048 * 512;
   static constexpr int kReadsBeforeHolding = 2;
 
-  // The file is to be held once more than a few of its records were read from the file itself.
-  void want() {
+  // The file's first bytes (all that its format can use) are to be held once more than a few of
+  // its records were read from the file itself.
+  void want(size_t bytes) {
     wanted_ = true;
     reads_ = 0;
+    bytes_ = bytes;
   }
   bool wanted() const { return wanted_; }
   bool holding() const { return holding_; }
@@ -34,7 +34,7 @@ class HeldFile {
   void drop();
 
   // True when the copy answers for the bytes up to end.
-  bool covers(uint64_t end) const { return holding_ && end <= kBytes; }
+  bool covers(uint64_t end) const { return holding_ && end <= bytes_; }
   // Copies what the record of recl bytes at the offset holds into dest, up to dest's length; the
   // number of the record's bytes that the copy holds.
   size_t read(uint64_t offset, size_t recl, std::span<uint8_t> dest) const;
@@ -52,7 +52,8 @@ class HeldFile {
   bool wanted_ = false;          // to be held once more than a few records are read
   int reads_ = 0;                // records read from the file itself meanwhile
   bool holding_ = false;         // the file is held in memory
-  std::vector<uint8_t> image_;   // its first bytes, up to kBytes
+  size_t bytes_ = 0;             // the bytes that are held at most
+  std::vector<uint8_t> image_;   // its first bytes, up to bytes_
   std::vector<int32_t> changed_; // held records written since takeChanged
 };
 

@@ -105,14 +105,14 @@ class IoSystem {
   // True when the direct channel holds unsynced writes to a record other than rec.
   bool unsyncedOtherThan(Word ch, int32_t rec) const;
 
-  // Holds a direct channel's file in memory for the rest of the connection (its first
-  // HeldFile::kBytes, all that a directory file can use) once the session turns out to need more
+  // Holds a direct channel's file in memory for the rest of the connection (its first bytes, all
+  // that its format can use: a whole number of records) once the session turns out to need more
   // than a few of its records: from then on reads are served from memory, writes go to the file
   // and to memory, and a write of a record that the file already holds byte for byte is not made.
   // A session that reads a record or two (a one-shot FIND) reads just those. The session lock
   // keeps other writers out meanwhile. A file that cannot be read whole is not held, and a failed
   // write drops the copy for good (the file is read again from then on).
-  void hold(Word ch);
+  void hold(Word ch, size_t bytes);
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
   // The held copy of a channel's file, or null; and the records written to it since last asked.
