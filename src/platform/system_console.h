@@ -27,10 +27,12 @@ class SystemConsole final : public ConsoleIo {
   bool outIsTerminal() const override { return outTty_; }
 
  private:
-  // The standard handles on Windows; POSIX uses the descriptors 0, 1 and 2 and leaves them null.
+#ifdef _WIN32
+  // The standard handles; POSIX uses the descriptors 0, 1 and 2.
   void* inHandle_ = nullptr;
   void* outHandle_ = nullptr;
   void* errHandle_ = nullptr;
+#endif
   std::string out_;
   LineBuffer lines_;
   bool inTty_ = false;
