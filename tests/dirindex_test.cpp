@@ -168,5 +168,38 @@ TEST(DirIndex, AScanOfTheCopyAnswersAsTheIndex) {
   }
 }
 
+// Keys at the edges of what an entry's first words can give: negative words (whose first
+// character is negative and whose others are magnitudes), -32768, and keys next to them that
+// no entry gives. The index answers each as the scan of the copy does.
+TEST(DirIndex, KeysOfNegativeWordsAnswerAsTheScan) {
+  const Word firsts[] = {-32768, -32767, -256, -255, -129, -1, 0, 1, 127, 128, 255, 256, 0x7FFF};
+  const Word others[] = {-32768, -1, 0, 0x80, 0x7F80};
+  std::vector<uint8_t> file(DIR_RECORD_BYTES * 2, 0);
+  int e = 2;
+  for (Word f : firsts)
+    for (Word o : others) {
+      uint8_t* p = &file[dir_entry_pos(e++)];
+      le16_put(p, f);
+      le16_put(p + 2, o);
+      le16_put(p + 6, static_cast<Word>(-o));
+    }
+  DirIndex index;
+  index.update(file, {});
+  std::vector<DirIndex::Key> keys;
+  for (int i = 2; i < e; ++i) {
+    const DirIndex::Key k = DirIndex::keyOfEntry(&file[dir_entry_pos(i)]);
+    keys.push_back(k);
+    for (int d : {-128, -1, 1, 128}) {  // its neighbours, most of which no entry gives
+      DirIndex::Key n = k;
+      n[0] = static_cast<Word>(n[0] + d);
+      keys.push_back(n);
+      n = k;
+      n[1] = static_cast<Word>(n[1] + d);
+      keys.push_back(n);
+    }
+  }
+  for (const DirIndex::Key& k : keys) EXPECT_EQ(DirIndex::scan(file, k, 2, e), index.find(k, e)) << k[0] << " " << k[1];
+}
+
 }  // namespace
 }  // namespace cat

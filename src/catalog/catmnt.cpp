@@ -50,8 +50,9 @@ const std::string& menuText() {
   static const std::string text = [] {
     std::string s;
     for (const MenuCommand& c : kMenuCommands)
-      if (*c.name != '\0') s += " " + std::to_string(c.choice) + "-" + c.name;
-    return s + " ";
+      if (*c.name != '\0') s.append(" ").append(std::to_string(c.choice)).append("-").append(c.name);
+    s.append(" ");
+    return s;
   }();
   return text;
 }

@@ -10,12 +10,8 @@ namespace cat {
 
 namespace {
 
-uint64_t hashOf(const DirIndex::Key& k) {
-  uint64_t h = 1469598103934665603ull;
-  for (Word w : k) {
-    h ^= static_cast<uint16_t>(w);
-    h *= 1099511628211ull;
-  }
+uint64_t hashOf(uint64_t k) {
+  const uint64_t h = k * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
 }  // namespace
@@ -31,19 +27,53 @@ DirIndex::Key DirIndex::keyOfEntry(const uint8_t* entry) {
   return k;
 }
 
-size_t DirIndex::slotOf(const Key& key) const { return static_cast<size_t>(hashOf(key)) & (slots_.size() - 1); }
+bool DirIndex::pack(const Key& key, Packed& out) {
+  out = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const int32_t k = key[i];
+    int32_t byte = k;
+    if (i == 0) {
+      if (k < -255 || k > 255) return false;
+      byte = k < 0 ? -k : k;
+    } else if (i % 2 == 1) {
+      // A second byte of a word: at most 128, and 128 only over a first byte of 0.
+      if (k < 0 || k > 128 || (k == 128 && key[i - 1] != 0)) return false;
+      if (i == 1 && key[0] < 0) {
+        if (k == 128) return false;
+        byte = k | 0x80;
+      }
+    } else if (k < 0 || k > 255) {
+      return false;
+    }
+    out |= static_cast<Packed>(byte) << (8 * i);
+  }
+  return true;
+}
+
+DirIndex::Packed DirIndex::packedOfEntry(const uint8_t* entry) {
+  Packed out = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const uint16_t m = static_cast<uint16_t>(mag16(getWord(entry + 2 * i)));
+    out |= static_cast<Packed>(m) << (16 * i);
+  }
+  // The first character is negative when the first word is and its low byte is not 0.
+  if (getWord(entry) < 0 && (out & 0xFF) != 0) out |= 0x8000;
+  return out;
+}
+
+size_t DirIndex::slotOf(Packed key) const { return static_cast<size_t>(hashOf(key)) & (slots_.size() - 1); }
 
 // The table holds one slot a key: the lowest index that has it and how many have it, so that
 // many entries with one key (the zeros of a file grown far past its maps) cost one slot.
-size_t DirIndex::slotFor(const Key& key) const {
+size_t DirIndex::slotFor(Packed key) const {
   size_t s = slotOf(key);
   for (; slots_[s].first != 0; s = (s + 1) & (slots_.size() - 1))
-    if (slots_[s].first > 0 && keys_[static_cast<size_t>(slots_[s].first)] == key) return s;
+    if (slots_[s].first > 0 && slots_[s].key == key) return s;
   return s;
 }
 
 void DirIndex::insert(int32_t index) {
-  const Key& key = keys_[static_cast<size_t>(index)];
+  const Packed key = keys_[static_cast<size_t>(index)];
   const size_t hit = slotFor(key);
   if (slots_[hit].first > 0) {
     ++slots_[hit].count;
@@ -54,12 +84,12 @@ void DirIndex::insert(int32_t index) {
   size_t s = slotOf(key);
   while (slots_[s].first > 0) s = (s + 1) & (slots_.size() - 1);
   if (slots_[s].first < 0) --removed_;
-  slots_[s] = {index, 1};
+  slots_[s] = {key, index, 1};
   ++used_;
 }
 
 void DirIndex::erase(int32_t index) {
-  const Key& key = keys_[static_cast<size_t>(index)];
+  const Packed key = keys_[static_cast<size_t>(index)];
   const size_t s = slotFor(key);
   Slot& slot = slots_[s];
   if (slot.first <= 0) return;
@@ -99,7 +129,7 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
     erase(e);  // under its old key
   }
   raw_[static_cast<size_t>(e)] = raw;
-  keys_[static_cast<size_t>(e)] = keyOfEntry(p.data());
+  keys_[static_cast<size_t>(e)] = packedOfEntry(p.data());
   return true;
 }
 
@@ -113,7 +143,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     entries_ = entries;
     keys_.reserve(DIR_LAST_INDEX_MAX + 1);  // room to grow without moving
     raw_.reserve(DIR_LAST_INDEX_MAX + 1);
-    keys_.assign(static_cast<size_t>(entries_) + 1, Key{});
+    keys_.assign(static_cast<size_t>(entries_) + 1, 0);
     raw_.assign(static_cast<size_t>(entries_) + 1, 0);
     for (int32_t e = 2; e <= entries_; ++e) readKey(e, image, false);
     rebuild();
@@ -124,7 +154,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   std::vector<int32_t> touched;
   const int32_t was = entries_;
   entries_ = entries;
-  keys_.resize(static_cast<size_t>(entries_) + 1, Key{});
+  keys_.resize(static_cast<size_t>(entries_) + 1, 0);
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
   for (int32_t r : changed) {
     for (int32_t e = std::max(DIR_FIRST_MAP, dir_first_of_record(r)); e <= std::min(dir_last_of_record(r), was); ++e)
@@ -173,8 +203,10 @@ int32_t DirIndex::scan(std::span<const uint8_t> image, const Key& key, int32_t f
 }
 
 int32_t DirIndex::find(const Key& key, int32_t limit) const {
+  Packed packed = 0;
+  if (!pack(key, packed)) return 0;  // no stored entry has this key
   if (!slots_.empty()) {
-    const Slot& slot = slots_[slotFor(key)];
+    const Slot& slot = slots_[slotFor(packed)];
     if (slot.first > 0) return slot.first <= limit ? slot.first : 0;
   }
   // Entries past the end of the file read as zeros.

@@ -36,23 +36,31 @@ class DirIndex {
   int scans = 0;  // lookups answered by scan() before the index was built
 
  private:
+  // A key in 8 bytes: the magnitudes' bytes of the entry's first four words, with the sign of
+  // the first character in the top bit of the second (which a stored entry's key never sets
+  // otherwise: a second character of 128 comes only with a first of 0). Every stored entry's key
+  // has one; a key that has none is no stored entry's.
+  using Packed = uint64_t;
+  static bool pack(const Key& key, Packed& out);
+  static Packed packedOfEntry(const uint8_t* entry);
   struct Slot {
+    Packed key = 0;     // held in the slot, so that a lookup touches one place
     int32_t first = 0;  // the lowest index with the key; 0 empty, -1 removed
     int32_t count = 0;  // entries with the key
   };
   void rebuild();
   void insert(int32_t index);
   void erase(int32_t index);
-  size_t slotOf(const Key& key) const;
+  size_t slotOf(Packed key) const;
   // The slot that holds the key, else the empty slot that ends its search.
-  size_t slotFor(const Key& key) const;
+  size_t slotFor(Packed key) const;
   // Reads entry e's key from the copy. False when its first 8 bytes are as they were; an entry
   // in the table is taken out under its old key first.
   bool readKey(int32_t e, std::span<const uint8_t> image, bool inTable);
 
   bool built_ = false;
   int32_t entries_ = 0;          // entries of which the copy holds a byte
-  std::vector<Key> keys_;        // key of each entry, by directory index
+  std::vector<Packed> keys_;     // key of each entry, by directory index
   std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, to see which ones changed
   std::vector<Slot> slots_;      // open addressing, one slot a key
   size_t used_ = 0, removed_ = 0;
