@@ -57,6 +57,16 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   }
   k.block = b;
   k.modified = 0;
+  // A record that the held copy holds whole is decoded from the copy itself.
+  if (const std::vector<uint8_t>* image = env.io.held(c); image != nullptr && b >= 1) {
+    const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
+    if (at + DIR_RECORD_BYTES <= image->size()) {
+      decodeWords(std::span<const uint8_t>(image->data() + at, DIR_RECORD_BYTES), k.data);
+      k.have = DIR_RECORD_BYTES;
+      k.onDisk = true;
+      return 0;
+    }
+  }
   std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   size_t have = 0;
   const Word s = env.io.readDirect(c, b, bytes, &have);

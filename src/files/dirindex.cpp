@@ -110,7 +110,7 @@ void DirIndex::erase(int32_t index) {
 
 void DirIndex::rebuild() {
   size_t size = 64;
-  while (size < static_cast<size_t>(entries_ + 1) * 2 + 2) size *= 2;
+  while (size < static_cast<size_t>(entries_ + 1) * 3 / 2 + 2) size *= 2;  // at most two thirds full
   slots_.assign(size, Slot{});
   used_ = removed_ = 0;
   inTable_ = entries_;
@@ -164,7 +164,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     readKey(e, image, false);
     touched.push_back(e);
   }
-  if ((used_ + removed_ + touched.size()) * 2 > slots_.size()) {
+  if ((used_ + removed_ + touched.size()) * 3 > slots_.size() * 2) {
     rebuild();
   } else {
     for (int32_t e : touched) insert(e);
