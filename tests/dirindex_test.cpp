@@ -174,7 +174,8 @@ TEST(DirIndex, AScanOfTheCopyAnswersAsTheIndex) {
 TEST(DirIndex, KeysOfNegativeWordsAnswerAsTheScan) {
   const Word firsts[] = {-32768, -32767, -256, -255, -129, -1, 0, 1, 127, 128, 255, 256, 0x7FFF};
   const Word others[] = {-32768, -1, 0, 0x80, 0x7F80};
-  std::vector<uint8_t> file(DIR_RECORD_BYTES * 2, 0);
+  const size_t entries = std::size(firsts) * std::size(others) + 1;  // the header, then the edge entries
+  std::vector<uint8_t> file((entries + DIR_ENTRIES_PER_RECORD - 1) / DIR_ENTRIES_PER_RECORD * DIR_RECORD_BYTES, 0);
   int e = 2;
   for (Word f : firsts)
     for (Word o : others) {
