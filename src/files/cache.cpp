@@ -24,7 +24,7 @@ Word writeBack(FilesEnv& env, Word channel) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
-  std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
+  std::array<uint8_t, DIR_RECORD_BYTES> bytes;  // every byte is encoded
   encodeWordsInto(env.cache.data, bytes);
   const Word s = env.io.writeDirect(channel, env.cache.block, bytes);
   env.cache.onDisk = s == 0 && channel == env.cache.channel;
@@ -128,12 +128,13 @@ void RDBLK(FilesEnv& env, Word channel, Word rec, Words buffer, Word& status) {
   status = 0;
   if (rec >= 1) {
     // A record cut short by the end of the file leaves the words it does not reach as they were.
-    std::array<uint8_t, MAP_RECORD_BYTES> bytes{};
+    std::array<uint8_t, MAP_RECORD_BYTES> bytes;  // only the bytes read are looked at
     size_t have = 0;
     status = env.io.readDirect(channel, rec, bytes, &have);
     const size_t words = std::min<size_t>(buffer.size(), MAP_RECORD_WORDS);
-    for (size_t i = 0; i < words && 2 * i < have; ++i)
-      buffer[i] = 2 * i + 1 < have ? getWord(&bytes[2 * i]) : makeWord(bytes[2 * i], highByte(buffer[i]));
+    const size_t whole = std::min(words, have / 2);
+    decodeWords(std::span<const uint8_t>(bytes.data(), 2 * whole), buffer.subspan(0, whole));
+    if (whole < words && 2 * whole < have) buffer[whole] = makeWord(bytes[2 * whole], highByte(buffer[whole]));
   }
   if (st::isError(status) || rec < 1) {
     env.io.writeFormatted(env.conOut,

@@ -10,9 +10,14 @@ namespace cat {
 
 namespace {
 
+// Every bit of the key reaches the low bits that pick the slot (names that differ only in their
+// last characters must not share a cluster).
 uint64_t hashOf(uint64_t k) {
-  const uint64_t h = k * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdull;
+  k ^= k >> 33;
+  k *= 0xc4ceb9fe1a85ec53ull;
+  return k ^ (k >> 33);
 }
 }  // namespace
 
@@ -151,7 +156,8 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   }
   // The entries of the records written whose names changed, and those of the records that the
   // file has grown by.
-  std::vector<int32_t> touched;
+  std::vector<int32_t>& touched = touched_;
+  touched.clear();
   const int32_t was = entries_;
   entries_ = entries;
   keys_.resize(static_cast<size_t>(entries_) + 1, 0);

@@ -65,6 +65,7 @@ class DirIndex {
   std::vector<Slot> slots_;      // open addressing, one slot a key
   size_t used_ = 0, removed_ = 0;
   int32_t inTable_ = 0;          // entries 2 to this are in the table (or being brought up to date)
+  std::vector<int32_t> touched_;  // the entries an update takes out and puts back, kept for the next
 };
 
 }  // namespace cat

@@ -17,7 +17,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   if (rec <= 0) return st::kRecNumber;
   if (data.size() > static_cast<size_t>(c.recl)) return st::kWriteTooLong;
   // The record: the data as they are when they fill it, else the data and zeros after them.
-  std::array<uint8_t, 512> small{};
+  std::array<uint8_t, 512> small;
   std::vector<uint8_t> large;
   std::span<const uint8_t> record = data;
   if (data.size() < static_cast<size_t>(c.recl)) {
@@ -28,7 +28,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
       large.assign(static_cast<size_t>(c.recl), 0);
       r = large;
     }
-    std::copy(data.begin(), data.end(), r.begin());
+    std::fill(std::copy(data.begin(), data.end(), r.begin()), r.end(), uint8_t{0});
     record = r;
   }
   Direct& d = c.direct;
@@ -68,8 +68,9 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
     d.nextRec = rec + 1;
     return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
   }
-  // Records of up to 256 bytes are read two at a time into a buffer on the stack.
-  std::array<uint8_t, 512> small{};
+  // Records of up to 256 bytes are read two at a time into a buffer on the stack (only the bytes
+  // read are looked at).
+  std::array<uint8_t, 512> small;
   std::vector<uint8_t> large;
   std::span<uint8_t> record;
   if (c.recl <= 256) {

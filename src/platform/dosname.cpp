@@ -45,13 +45,24 @@ int foldedCmp(std::string_view a, std::string_view b) {
     if (up(a[i]) != up(b[i])) return up(a[i]) < up(b[i]) ? -1 : 1;
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
+
+// FNV-1a of the name's bytes, for the listing's table of exact names.
+size_t nameHash(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
 }  // namespace
 
 int64_t FolderListings::Listing::find(const std::string& want) const {
-  auto exact = std::lower_bound(start.begin(), start.end(), want, [this](uint32_t s, const std::string& w) {
-    return std::string_view(pool.data() + s) < w;
-  });
-  if (exact != start.end() && std::string_view(pool.data() + *exact) == want) return exact - start.begin();
+  if (!exact.empty()) {
+    const size_t mask = exact.size() - 1;
+    for (size_t s = nameHash(want) & mask; exact[s] != 0; s = (s + 1) & mask)
+      if (name(exact[s] - 1) == want) return exact[s] - 1;
+  }
   auto f = std::lower_bound(folded.begin(), folded.end(), want,
                             [this](uint32_t i, const std::string& w) { return foldedCmp(name(i), w) < 0; });
   if (f != folded.end() && foldedCmp(name(*f), want) == 0) return *f;
@@ -83,6 +94,14 @@ void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>
     pool += views[i];
     pool.push_back('\0');
     kind.push_back(names[i].second);
+  }
+  size_t slots = 16;
+  while (slots < start.size() * 2) slots *= 2;
+  exact.assign(slots, 0);
+  for (uint32_t i = 0; i < start.size(); ++i) {
+    size_t s = nameHash(name(i)) & (slots - 1);
+    while (exact[s] != 0) s = (s + 1) & (slots - 1);
+    exact[s] = i + 1;
   }
   folded.resize(start.size());
   for (uint32_t i = 0; i < folded.size(); ++i) folded[i] = i;

@@ -85,6 +85,7 @@ class FolderListings {
     std::vector<uint32_t> start;    // where each name begins, in byte order of the names
     std::vector<PathKind> kind;     // what each is, in the same order
     std::vector<uint32_t> folded;   // indexes into start, in upper-cased order
+    std::vector<uint32_t> exact;    // open addressing by the name's hash: index + 1, 0 empty
     std::string_view name(uint32_t i) const {
       const size_t end = i + 1 < start.size() ? start[i + 1] : pool.size();
       return std::string_view(pool.data() + start[i], end - start[i] - 1);
