@@ -55,14 +55,14 @@ bool DirIndex::pack(const Key& key, Packed& out) {
   return true;
 }
 
-DirIndex::Packed DirIndex::packedOfEntry(const uint8_t* entry) {
+DirIndex::Packed DirIndex::packedOfRaw(uint64_t raw) {
   Packed out = 0;
   for (size_t i = 0; i < 4; ++i) {
-    const uint16_t m = static_cast<uint16_t>(mag16(getWord(entry + 2 * i)));
-    out |= static_cast<Packed>(m) << (16 * i);
+    const Word w = static_cast<Word>(static_cast<uint16_t>(raw >> (16 * i)));
+    out |= static_cast<Packed>(static_cast<uint16_t>(mag16(w))) << (16 * i);
   }
   // The first character is negative when the first word is and its low byte is not 0.
-  if (getWord(entry) < 0 && (out & 0xFF) != 0) out |= 0x8000;
+  if ((raw & 0x8000) != 0 && (out & 0xFF) != 0) out |= 0x8000;
   return out;
 }
 
@@ -78,7 +78,7 @@ size_t DirIndex::slotFor(Packed key) const {
 }
 
 void DirIndex::insert(int32_t index) {
-  const Packed key = keys_[static_cast<size_t>(index)];
+  const Packed key = keyOf(index);
   const size_t hit = slotFor(key);
   if (slots_[hit].first > 0) {
     ++slots_[hit].count;
@@ -94,7 +94,7 @@ void DirIndex::insert(int32_t index) {
 }
 
 void DirIndex::erase(int32_t index) {
-  const Packed key = keys_[static_cast<size_t>(index)];
+  const Packed key = keyOf(index);
   const size_t s = slotFor(key);
   Slot& slot = slots_[s];
   if (slot.first <= 0) return;
@@ -107,7 +107,7 @@ void DirIndex::erase(int32_t index) {
   if (slot.first != index) return;
   // The next entry in the table with the key; entries after those in the table are not looked at.
   for (int32_t e = index + 1; e <= inTable_; ++e)
-    if (keys_[static_cast<size_t>(e)] == key) {
+    if (keyOf(e) == key) {
       slot.first = e;
       return;
     }
@@ -134,7 +134,6 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
     erase(e);  // under its old key
   }
   raw_[static_cast<size_t>(e)] = raw;
-  keys_[static_cast<size_t>(e)] = packedOfEntry(p.data());
   return true;
 }
 
@@ -146,9 +145,7 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     // A fresh index over the whole copy.
     built_ = true;
     entries_ = entries;
-    keys_.reserve(DIR_LAST_INDEX_MAX + 1);  // room to grow without moving
     raw_.reserve(DIR_LAST_INDEX_MAX + 1);
-    keys_.assign(static_cast<size_t>(entries_) + 1, 0);
     raw_.assign(static_cast<size_t>(entries_) + 1, 0);
     for (int32_t e = 2; e <= entries_; ++e) readKey(e, image, false);
     rebuild();
@@ -160,7 +157,6 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   touched.clear();
   const int32_t was = entries_;
   entries_ = entries;
-  keys_.resize(static_cast<size_t>(entries_) + 1, 0);
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
   for (int32_t r : changed) {
     for (int32_t e = std::max(DIR_FIRST_MAP, dir_first_of_record(r)); e <= std::min(dir_last_of_record(r), was); ++e)

@@ -42,7 +42,9 @@ class DirIndex {
   // has one; a key that has none is no stored entry's.
   using Packed = uint64_t;
   static bool pack(const Key& key, Packed& out);
-  static Packed packedOfEntry(const uint8_t* entry);
+  // The key of an entry whose first 8 bytes, read as a little-endian number, are raw.
+  static Packed packedOfRaw(uint64_t raw);
+  Packed keyOf(int32_t e) const { return packedOfRaw(raw_[static_cast<size_t>(e)]); }
   struct Slot {
     Packed key = 0;     // held in the slot, so that a lookup touches one place
     int32_t first = 0;  // the lowest index with the key; 0 empty, -1 removed
@@ -60,8 +62,7 @@ class DirIndex {
 
   bool built_ = false;
   int32_t entries_ = 0;          // entries of which the copy holds a byte
-  std::vector<Packed> keys_;     // key of each entry, by directory index
-  std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, to see which ones changed
+  std::vector<uint64_t> raw_;    // the first 8 bytes of each entry, by directory index: its key
   std::vector<Slot> slots_;      // open addressing, one slot a key
   size_t used_ = 0, removed_ = 0;
   int32_t inTable_ = 0;          // entries 2 to this are in the table (or being brought up to date)

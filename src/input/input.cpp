@@ -31,13 +31,15 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
     return;
   }
   Word* text = line.data();  // the destinations are words 1 to count of the line
-  for (size_t i = 0; i < count; ++i) {
+  // Each character is its low byte, upper-cased, and the trailing blanks become zeros: the blanks
+  // first (upper-casing makes no blank), then the characters before them.
+  size_t kept = count;
+  while (kept > 0 && lowByte(text[kept - 1]) == 32) text[--kept] = 0;
+  for (size_t i = 0; i < kept; ++i) {
     Word c = static_cast<Word>(lowByte(text[i]));
     if (c >= 97 && c <= 122) c = static_cast<Word>(c - 32);
     text[i] = c;
   }
-  size_t kept = count;
-  while (kept > 0 && text[kept - 1] == 32) text[--kept] = 0;
   last = static_cast<Word>(kept);
   position = 1;
 }
