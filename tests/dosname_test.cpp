@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/dosname.h"
@@ -38,6 +39,32 @@ TEST(DosName, ResolvesCaseBackslashesAndCutNames) {
   EXPECT_EQ(resolveDosPath(d.path(), "NEW\\FILE"), d.at("NEW/FILE"));
   EXPECT_EQ(resolveDosPath(d.path(), "Fresh.DT"), d.at("Fresh.DT"));
 }
+
+#ifndef _WIN32  // names that differ only in case are one file on Windows
+// Names equal ignoring case, in whatever order the folder lists them: the exact name wins, else
+// the smallest in byte order; and a steady reader's walk sees them in byte order.
+TEST(DosName, CaseTwinsWhateverTheListingOrder) {
+  std::vector<std::string> names{"twin", "Twin", "TWIN", "other", "TWIN.HD"};
+  std::sort(names.begin(), names.end());
+  do {
+    FolderListings folders;
+    folders.holdSteady();
+    std::vector<std::pair<std::string, PathKind>> listed;
+    for (const std::string& n : names) listed.emplace_back(n, PathKind::File);
+    folders.adopt("/p", listed);
+    PathKind kind = PathKind::Unknown;
+    const struct {
+      const char* asked;
+      const char* found;
+    } cases[] = {{"twin", "twin"}, {"Twin", "Twin"}, {"TWIN", "TWIN"}, {"tWIN", "TWIN"},
+                 {"twin.hd", "TWIN.HD"}, {"OTHER", "other"}, {"none", "none"}};
+    for (const auto& c : cases) EXPECT_EQ(folders.resolve("/p", c.asked, kind), std::string("/p/") + c.found) << c.asked;
+    std::vector<std::string> walked;
+    folders.eachName("/p", [&walked](std::string_view n, PathKind) { walked.emplace_back(n); });
+    EXPECT_EQ(walked, std::vector<std::string>({"TWIN", "TWIN.HD", "Twin", "other", "twin"}));
+  } while (std::next_permutation(names.begin(), names.end()));
+}
+#endif
 
 #ifndef _WIN32
 // A folder's listing is kept while the folder is unchanged; a change by another program (a new

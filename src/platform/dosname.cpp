@@ -38,19 +38,11 @@ std::string cut83(const std::string& component) {
 }
 
 namespace {
-// Byte order of the upper-cased forms (a to z upper-cased, as DOS compares names).
-int foldedCmp(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i)
-    if (up(a[i]) != up(b[i])) return up(a[i]) < up(b[i]) ? -1 : 1;
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-// FNV-1a of the name's bytes, for the listing's table of exact names.
-size_t nameHash(std::string_view s) {
+// FNV-1a of the upper-cased bytes: names equal ignoring case hash alike.
+size_t foldedHash(std::string_view s) {
   uint64_t h = 1469598103934665603ull;
   for (char c : s) {
-    h ^= static_cast<unsigned char>(c);
+    h ^= up(c);
     h *= 1099511628211ull;
   }
   return static_cast<size_t>(h ^ (h >> 32));
@@ -58,54 +50,65 @@ size_t nameHash(std::string_view s) {
 }  // namespace
 
 int64_t FolderListings::Listing::find(const std::string& want) const {
-  if (!exact.empty()) {
-    const size_t mask = exact.size() - 1;
-    for (size_t s = nameHash(want) & mask; exact[s] != 0; s = (s + 1) & mask)
-      if (name(exact[s] - 1) == want) return exact[s] - 1;
+  if (groups.empty()) return -1;
+  const size_t mask = groups.size() - 1;
+  for (size_t s = foldedHash(want) & mask; groups[s] != 0; s = (s + 1) & mask) {
+    const uint32_t first = groups[s] - 1;
+    if (!sameIgnoringCase(name(first), want)) continue;
+    // The exact name wins; else the smallest equal ignoring case, which heads the group.
+    for (uint32_t i = first + 1; i != 0; i = next[i - 1])
+      if (name(i - 1) == want) return i - 1;
+    return first;
   }
-  auto f = std::lower_bound(folded.begin(), folded.end(), want,
-                            [this](uint32_t i, const std::string& w) { return foldedCmp(name(i), w) < 0; });
-  if (f != folded.end() && foldedCmp(name(*f), want) == 0) return *f;
   return -1;
 }
 
 void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>> names) {
-  // The names into one buffer as they come, then their places sorted, then laid out in order.
-  std::string raw;
-  std::vector<std::string_view> views(names.size());
   size_t total = 0;
   for (const auto& n : names) total += n.first.size() + 1;
-  raw.reserve(total);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const size_t at = raw.size();
-    raw += names[i].first;
-    raw.push_back('\0');
-    views[i] = std::string_view(raw.data() + at, names[i].first.size());  // raw does not move: reserved
-  }
-  std::vector<uint32_t> order(names.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&views](uint32_t x, uint32_t y) { return views[x] < views[y]; });
   pool.clear();
-  pool.reserve(raw.size());
+  pool.reserve(total);
   start.clear();
+  start.reserve(names.size());
   kind.clear();
-  for (uint32_t i : order) {
+  kind.reserve(names.size());
+  for (const auto& n : names) {
     start.push_back(static_cast<uint32_t>(pool.size()));
-    pool += views[i];
+    pool += n.first;
     pool.push_back('\0');
-    kind.push_back(names[i].second);
+    kind.push_back(n.second);
   }
+  sorted.clear();
   size_t slots = 16;
-  while (slots < start.size() * 2) slots *= 2;
-  exact.assign(slots, 0);
+  while (slots < start.size() * 3 / 2 + 1) slots *= 2;
+  groups.assign(slots, 0);
+  next.assign(start.size(), 0);
   for (uint32_t i = 0; i < start.size(); ++i) {
-    size_t s = nameHash(name(i)) & (slots - 1);
-    while (exact[s] != 0) s = (s + 1) & (slots - 1);
-    exact[s] = i + 1;
+    const std::string_view n = name(i);
+    size_t s = foldedHash(n) & (slots - 1);
+    for (; groups[s] != 0; s = (s + 1) & (slots - 1)) {
+      const uint32_t first = groups[s] - 1;
+      if (!sameIgnoringCase(name(first), n)) continue;
+      if (n < name(first)) {  // the new smallest heads the group
+        next[i] = first + 1;
+        groups[s] = i + 1;
+      } else {
+        next[i] = next[first];
+        next[first] = i + 1;
+      }
+      break;
+    }
+    if (groups[s] == 0) groups[s] = i + 1;
   }
-  folded.resize(start.size());
-  for (uint32_t i = 0; i < folded.size(); ++i) folded[i] = i;
-  std::stable_sort(folded.begin(), folded.end(), [this](uint32_t x, uint32_t y) { return foldedCmp(name(x), name(y)) < 0; });
+}
+
+const std::vector<uint32_t>& FolderListings::Listing::byteOrder() const {
+  if (sorted.size() != start.size()) {
+    sorted.resize(start.size());
+    for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [this](uint32_t x, uint32_t y) { return name(x) < name(y); });
+  }
+  return sorted;
 }
 
 void FolderListings::adopt(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names) {

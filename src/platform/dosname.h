@@ -64,7 +64,7 @@ class FolderListings {
   bool eachName(const std::string& folder, Each each) {
     const Listing* l = listing(folder);
     if (l == nullptr) return false;
-    for (uint32_t i = 0; i < l->start.size(); ++i) each(l->name(i), l->kind[i]);
+    for (uint32_t i : l->byteOrder()) each(l->name(i), l->kind[i]);
     return true;
   }
   // Takes the names of a folder that the caller has listed already (for a steady reader, which
@@ -76,20 +76,23 @@ class FolderListings {
   void holdSteady() { steady_ = true; }
 
  private:
-  // A folder's names in one buffer, in byte order, and again in the order of their upper-cased
-  // forms (ties in byte order), so that both lookups are binary searches.
+  // A folder's names in one buffer as the folder listed them, and a table by the hash of their
+  // upper-cased forms: each slot holds a group of names equal ignoring case, the smallest in byte
+  // order first, the others linked after it. A lookup hashes the name once.
   struct Listing {
     int64_t stamp = 0;
     bool racy = false;              // names may have come since without a new stamp
     std::string pool;               // the names, each followed by a NUL
-    std::vector<uint32_t> start;    // where each name begins, in byte order of the names
-    std::vector<PathKind> kind;     // what each is, in the same order
-    std::vector<uint32_t> folded;   // indexes into start, in upper-cased order
-    std::vector<uint32_t> exact;    // open addressing by the name's hash: index + 1, 0 empty
+    std::vector<uint32_t> start;    // where each name begins
+    std::vector<PathKind> kind;     // what each is
+    std::vector<uint32_t> groups;   // open addressing: a group's first name + 1, 0 empty
+    std::vector<uint32_t> next;     // the next name of the same group + 1, 0 at its end
+    mutable std::vector<uint32_t> sorted;  // the names in byte order, made when first asked for
     std::string_view name(uint32_t i) const {
       const size_t end = i + 1 < start.size() ? start[i + 1] : pool.size();
       return std::string_view(pool.data() + start[i], end - start[i] - 1);
     }
+    const std::vector<uint32_t>& byteOrder() const;
     // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
     int64_t find(const std::string& want) const;
     void build(std::vector<std::pair<std::string, PathKind>> names);
