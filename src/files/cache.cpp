@@ -19,22 +19,12 @@ void message(FilesEnv& env, const char* routine, bool writing, Word status, Word
                         {status, rec, channel});
 }
 
-// The block's words, decoded from its bytes the first time they are needed whole.
-void decodeAll(BlockCache& k) {
-  if (k.decoded) return;
-  decodeWords(k.raw, k.data);
-  k.decoded = true;
-}
-
 Word writeBack(FilesEnv& env, Word channel) {
-  decodeAll(env.cache);
   if (env.ordered && env.io.unsyncedOtherThan(channel, env.cache.block)) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
-  std::array<uint8_t, DIR_RECORD_BYTES> bytes;  // every byte is encoded
-  encodeWordsInto(env.cache.data, bytes);
-  const Word s = env.io.writeDirect(channel, env.cache.block, bytes);
+  const Word s = env.io.writeDirect(channel, env.cache.block, env.cache.bytes);
   env.cache.onDisk = s == 0 && channel == env.cache.channel;
   return s;
 }
@@ -69,8 +59,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   if (const std::vector<uint8_t>* image = env.io.held(c); image != nullptr && b >= 1) {
     const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
     if (at + DIR_RECORD_BYTES <= image->size()) {
-      std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.raw.begin());
-      k.decoded = false;
+      std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.bytes.begin());
       k.have = DIR_RECORD_BYTES;
       k.onDisk = true;
       return 0;
@@ -88,8 +77,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   // A record cut short by the end of the file keeps the bytes it has and reads as zeros after
   // them, so that writing it back keeps what the file held; one wholly beyond it holds zeros.
   k.have = static_cast<int32_t>(have);
-  k.raw = bytes;
-  k.decoded = false;
+  k.bytes = bytes;
   k.onDisk = s == 0;
   return s;
 }
@@ -106,12 +94,7 @@ void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& statu
   if (st::isError(status)) return;
   const size_t off = offsetOf(index);
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);  // words past the array are dropped
-  const BlockCache& k = env.cache;
-  if (k.decoded) {
-    std::copy_n(k.data.begin() + static_cast<std::ptrdiff_t>(off), n, entry.begin());
-  } else {
-    decodeWords(std::span<const uint8_t>(k.raw.data() + 2 * off, 2 * n), entry.subspan(0, n));
-  }
+  decodeWords(std::span<const uint8_t>(env.cache.bytes.data() + 2 * off, 2 * n), entry.subspan(0, n));
 }
 
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
@@ -120,11 +103,11 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   status = load(env, "PUTMAP", channel, blockOf(index));
   if (st::isError(status)) return;
   const size_t off = offsetOf(index);
-  decodeAll(env.cache);
   // Words past the array store as 0.
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);
-  std::copy_n(entry.begin(), n, env.cache.data.begin() + static_cast<std::ptrdiff_t>(off));
-  std::fill_n(env.cache.data.begin() + static_cast<std::ptrdiff_t>(off + n), DIR_ENTRY_WORDS - n, Word{0});
+  uint8_t* at = env.cache.bytes.data() + 2 * off;
+  encodeWordsInto(entry.subspan(0, n), std::span<uint8_t>(at, 2 * n));
+  std::fill_n(at + 2 * n, 2 * (DIR_ENTRY_WORDS - n), uint8_t{0});
   env.cache.modified = 1;
   env.cache.onDisk = false;
 }

@@ -17,11 +17,8 @@ struct BlockCache {
   Word channel = 0;  // -1 after the cache was emptied
   Word block = 0;    // record held; 0: none
   Word modified = 0; // 1: the data differ from the record on disk
-  std::array<Word, DIR_RECORD_WORDS> data{};
-  // The record's bytes as read; the words are decoded from them when an entry is first stored
-  // (until then an entry read is decoded on its own).
-  std::array<uint8_t, DIR_RECORD_BYTES> raw{};
-  bool decoded = true;
+  // The record's bytes: an entry read is decoded from them, an entry stored is encoded into them.
+  std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   // Inside knowledge, no field of the cache's own: the data are known to be what the record on
   // disk holds (just read or written back, nothing stored since).
   bool onDisk = false;

@@ -28,12 +28,11 @@ const std::vector<uint8_t>* heldAsScanned(FilesEnv& env, Word channel) {
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
   if (k.channel == channel && k.modified == 1 && k.block >= 1 && !k.onDisk) {
-    std::array<uint8_t, DIR_RECORD_BYTES> onDisk{}, held{};
+    std::array<uint8_t, DIR_RECORD_BYTES> onDisk{};
     const size_t off = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
     if (off + DIR_RECORD_BYTES <= image->size())
       std::copy_n(image->begin() + static_cast<std::ptrdiff_t>(off), DIR_RECORD_BYTES, onDisk.begin());
-    encodeWordsInto(k.data, held);
-    if (held != onDisk) return nullptr;
+    if (k.bytes != onDisk) return nullptr;
   }
   return image;
 }

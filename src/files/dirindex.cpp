@@ -124,11 +124,15 @@ void DirIndex::rebuild() {
 
 bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) {
   // An entry cut short by the end of the file reads as zeros after the bytes it has.
-  std::array<uint8_t, 8> p{};
   const size_t off = dir_entry_pos(e);
-  if (off < image.size()) std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(off), std::min<size_t>(8, image.size() - off), p.begin());
+  const size_t have = off < image.size() ? std::min<size_t>(8, image.size() - off) : 0;
+  const uint8_t* p = have > 0 ? image.data() + off : nullptr;
   uint64_t raw = 0;
-  for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
+  if (have == 8) {
+    for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
+  } else {
+    for (size_t i = have; i-- > 0;) raw = (raw << 8) | p[i];
+  }
   if (inTable) {
     if (raw_[static_cast<size_t>(e)] == raw) return false;
     erase(e);  // under its old key
