@@ -129,6 +129,8 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
 }
 
 Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values) {
+  const fmt::Prepared& p = layout.prepared();
+  if (p.constant) return writeRecords(ch, p.fixed);
   fmt::build(layout, values, built_);
   return writeRecords(ch, built_);
 }

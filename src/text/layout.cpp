@@ -434,6 +434,8 @@ const Prepared& Layout::prepared() const {
   if (!ready_) {
     prepared_.columns = prepareColumns(items_, prepared_);
     prepareInto(items_, prepared_);
+    prepared_.constant = prepared_.columns && prepared_.runs.empty();
+    if (prepared_.constant) buildColumns(prepared_, {}, prepared_.fixed);
     ready_ = true;
   }
   return prepared_;

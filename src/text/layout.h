@@ -35,6 +35,24 @@ inline Item L(int w) { return Item{Item::Log, w, {}}; }
 inline const Item nl{Item::Break, 0, {}};     // record break
 inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line end
 
+// The records of one formatted write, one after another in one buffer that is kept from one
+// write to the next, so that building a record allocates nothing.
+struct Built {
+  std::string bytes;           // the records' characters
+  std::vector<uint32_t> ends;  // where each record ends in bytes
+  bool prompt = false;         // the last record ends without a line end
+  size_t size() const { return ends.size(); }
+  std::string_view record(size_t i) const {
+    const size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(from, ends[i] - from);
+  }
+  std::vector<std::string> records() const {
+    std::vector<std::string> r;
+    for (size_t i = 0; i < size(); ++i) r.emplace_back(record(i));
+    return r;
+  }
+};
+
 // A layout's items as a write runs them, made once from the items: literal text and skipped
 // columns between fields joined into one piece of fixed text each (its blanks written out where
 // later text follows them), runs of like fields as one step, and the most characters a record
@@ -68,6 +86,10 @@ struct Prepared {
     bool prompt = false; // whether the write is a prompt when the values run out here
   };
   bool columns = false;
+  // A layout of fixed columns without fields writes the same records whatever the values: they
+  // are made once, here.
+  bool constant = false;
+  Built fixed;
   std::string record;          // all the records, one after another
   std::vector<uint32_t> ends;  // where each ends in `record`
   bool prompt = false;
@@ -122,24 +144,6 @@ class Val {
   Word num_ = 0;
   uint32_t len_ = 0;
   const void* at_ = nullptr;
-};
-
-// The records of one formatted write, one after another in one buffer that is kept from one
-// write to the next, so that building a record allocates nothing.
-struct Built {
-  std::string bytes;           // the records' characters
-  std::vector<uint32_t> ends;  // where each record ends in bytes
-  bool prompt = false;         // the last record ends without a line end
-  size_t size() const { return ends.size(); }
-  std::string_view record(size_t i) const {
-    const size_t from = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes).substr(from, ends[i] - from);
-  }
-  std::vector<std::string> records() const {
-    std::vector<std::string> r;
-    for (size_t i = 0; i < size(); ++i) r.emplace_back(record(i));
-    return r;
-  }
 };
 
 // Builds the records of one formatted write into out (its old content replaced).
