@@ -14,15 +14,11 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
   static const Layout kPrompt{nl, lit(" ? "), noEnd};
   if (env.conIn <= 6) env.io.writeFormatted(env.conOut, kPrompt, {});
   const int n = std::clamp<int>(length, 0, 132);
-  // The destinations: words 1 to n of the line (kept while the same line is read again).
-  std::vector<Word*>& dests = env.dests;
+  // Words 1 to n of the line, one character each, as a formatted read of n one-character
+  // fields fills them.
   const size_t count = std::min(static_cast<size_t>(n), line.size());
-  if (dests.size() != count || (count > 0 && dests[0] != line.data())) {
-    dests.clear();
-    for (size_t i = 0; i < count; ++i) dests.push_back(&line[i]);
-  }
-  static const Layout kLine80{A(1).times(80)};
-  const Word status = env.io.readFormatted(env.conIn, n == 80 ? kLine80 : Layout{A(1).times(n)}, dests);
+  size_t got = 0;
+  const Word status = env.io.readChars(env.conIn, line.subspan(0, count), got);
   env.lastStatus = status;
   if (status == st::kEof) {
     position = 0;
@@ -30,10 +26,15 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
     env.io.writeFormatted(env.conOut, {lit(" *READIN*  END OF INPUT FILE ENCOUNTERED")}, {});
     return;
   }
-  Word* text = line.data();  // the destinations are words 1 to count of the line
-  // Each character is its low byte, upper-cased, and the trailing blanks become zeros: the blanks
-  // first (upper-casing makes no blank), then the characters before them.
+  Word* text = line.data();
+  // Each character is its low byte, upper-cased, and the trailing blanks become zeros: the
+  // columns the line did not reach (blank), then the blanks it ends with, then the characters
+  // before them are upper-cased (upper-casing makes no blank).
   size_t kept = count;
+  if (status == st::kOk) {
+    std::fill(text + got, text + count, Word{0});
+    kept = got;
+  }
   while (kept > 0 && lowByte(text[kept - 1]) == 32) text[--kept] = 0;
   for (size_t i = 0; i < kept; ++i) {
     Word c = static_cast<Word>(lowByte(text[i]));

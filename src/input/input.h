@@ -16,7 +16,6 @@ struct InputEnv {
   Word conOut = 6;
   Word conIn = 5;
   Word lastStatus = 0;
-  std::vector<Word*> dests{};  // READIN's destinations, kept from line to line
 };
 
 // Reads one line into words 1 to length (at most 132), upper-cased, trailing blanks turned to 0.

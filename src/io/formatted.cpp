@@ -52,19 +52,11 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
   }
   const std::span<const fmt::Layout> parts = breaks ? std::span<const fmt::Layout>(split) : std::span<const fmt::Layout>(&layout, 1);
   Channel* c = nullptr;
-  if (!isConsoleChannel(ch)) {
-    if (Word s = implicitConnect(ch, true, true); s != 0) return s;
-    c = &channels_.at(ch);
-    if (c->access == Access::Direct) return st::kSeqOnDirect;
-    if (!c->formatted) return st::kFormMismatch;
-    if (c->dev == Device::Nul) return st::kEof;
-    if (c->dev != Device::None) c = nullptr;  // a console device reads standard input
-  }
+  if (Word s = lineSource(ch, c); s != 0) return s;
   size_t used = 0;
   for (const fmt::Layout& part : parts) {
     std::string& data = lineBuf_;
-    if (!c) syncBeforeWait();
-    const Word s = c ? readTextLine(*c, data) : con_.readLine(data);
+    const Word s = nextLine(c, data);
     if (s != 0) return s;
     size_t fields = 0;
     for (const fmt::Item& it : part)
@@ -83,6 +75,35 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
     if (f != 0) return f;
     if (used >= dests.size()) break;
   }
+  return st::kOk;
+}
+
+Word IoSystem::lineSource(Word ch, Channel*& c) {
+  c = nullptr;
+  if (isConsoleChannel(ch)) return st::kOk;
+  if (Word s = implicitConnect(ch, true, true); s != 0) return s;
+  c = &channels_.at(ch);
+  if (c->access == Access::Direct) return st::kSeqOnDirect;
+  if (!c->formatted) return st::kFormMismatch;
+  if (c->dev == Device::Nul) return st::kEof;
+  if (c->dev != Device::None) c = nullptr;  // a console device reads standard input
+  return st::kOk;
+}
+
+Word IoSystem::nextLine(Channel* c, std::string& data) {
+  if (!c) syncBeforeWait();
+  return c ? readTextLine(*c, data) : con_.readLine(data);
+}
+
+Word IoSystem::readChars(Word ch, Words dest, size_t& got) {
+  got = 0;
+  Channel* c = nullptr;
+  if (Word s = lineSource(ch, c); s != 0) return s;
+  std::string& data = lineBuf_;
+  if (Word s = nextLine(c, data); s != 0) return s;
+  got = std::min(dest.size(), data.size());
+  for (size_t j = 0; j < got; ++j) dest[j] = makeWord(static_cast<uint8_t>(data[j]), ' ');
+  for (size_t j = got; j < dest.size(); ++j) dest[j] = makeWord(' ', ' ');
   return st::kOk;
 }
 

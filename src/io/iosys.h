@@ -77,6 +77,9 @@ class IoSystem {
   Word writeSeq(Word ch, std::span<const uint8_t> data);
   // Formatted transfers: the console, a device, or a text file.
   Word readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests);
+  // The same for a layout of one-character fields into the words of dest, one a field: got tells
+  // how many the line filled (the others are blank).
+  Word readChars(Word ch, Words dest, size_t& got);
   Word writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values);
   Word writeFormatted(Word ch, const fmt::Layout& layout, std::initializer_list<fmt::Val> values) {
     return writeFormatted(ch, layout, std::span<const fmt::Val>(values.begin(), values.size()));
@@ -176,6 +179,9 @@ class IoSystem {
   // Sequential and text transfers (sequential.cpp, formatted.cpp).
   int readByte(Channel& c, Word& status);
   Word readTextLine(Channel& c, std::string& data);
+  // The channel a formatted read takes its lines from (null: standard input), and its next line.
+  Word lineSource(Word ch, Channel*& c);
+  Word nextLine(Channel* c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
   fmt::Built built_;     // the records of the write being made, kept for the next
