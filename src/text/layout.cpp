@@ -390,7 +390,11 @@ void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
     const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
     const size_t count = run.count;
     char* at = base + run.at;
-    for (size_t j = 0; j < count;) {
+    size_t j = 0;
+    // Integer fields over single numbers, the common case, without the general dispatch.
+    if (r.kind == Prepared::Step::Int && w == 0)
+      for (; j < count && i < nv && v[i].kind() == Val::Num; ++j, ++i, at += r.width) numberAt(at, v[i].num(), r);
+    while (j < count) {
       if (i >= nv) {
         const size_t cut = j == 0 ? run.cut : static_cast<size_t>(at - base);
         b.bytes.resize(cut);
