@@ -81,8 +81,8 @@ Word Console::readLine(std::string& data) {
     data.clear();
     return st::kEof;
   }
-  size_t end = data.find_first_of("\r\n");
-  if (end == std::string::npos) end = data.size();
+  size_t end = 0;  // the line runs up to its first CR or LF
+  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
   if (!data.empty() && data.back() == '\x1a' && end == data.size()) return st::kEof;
