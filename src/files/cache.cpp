@@ -55,7 +55,8 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   }
   k.block = b;
   k.modified = 0;
-  // A record that the held copy holds whole is decoded from the copy itself.
+  // A record that the held copy holds whole is taken from the copy, without the checks of a
+  // transfer.
   if (const std::vector<uint8_t>* image = env.io.held(c); image != nullptr && b >= 1) {
     const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
     if (at + DIR_RECORD_BYTES <= image->size()) {
@@ -65,9 +66,8 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
       return 0;
     }
   }
-  std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   size_t have = 0;
-  const Word s = env.io.readDirect(c, b, bytes, &have);
+  const Word s = env.io.readDirect(c, b, k.bytes, &have);
   if (s > 0) {
     k.block = 0;  // nothing held: undefined data never reaches the file
     k.have = 0;
@@ -77,7 +77,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   // A record cut short by the end of the file keeps the bytes it has and reads as zeros after
   // them, so that writing it back keeps what the file held; one wholly beyond it holds zeros.
   k.have = static_cast<int32_t>(have);
-  k.bytes = bytes;
+  std::fill(k.bytes.begin() + static_cast<std::ptrdiff_t>(have), k.bytes.end(), uint8_t{0});
   k.onDisk = s == 0;
   return s;
 }

@@ -128,11 +128,7 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
   const size_t have = off < image.size() ? std::min<size_t>(8, image.size() - off) : 0;
   const uint8_t* p = have > 0 ? image.data() + off : nullptr;
   uint64_t raw = 0;
-  if (have == 8) {
-    for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
-  } else {
-    for (size_t i = have; i-- > 0;) raw = (raw << 8) | p[i];
-  }
+  for (size_t i = have; i-- > 0;) raw = (raw << 8) | p[i];
   if (inTable) {
     if (raw_[static_cast<size_t>(e)] == raw) return false;
     erase(e);  // under its old key

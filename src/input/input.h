@@ -2,8 +2,6 @@
 // converting a number (NEWLIN).
 #pragma once
 
-#include <vector>
-
 #include "io/iosys.h"
 #include "text/word.h"
 
