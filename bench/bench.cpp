@@ -399,7 +399,9 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   std::printf("%-34s %10s %10s %7s %7s %12s %12s\n", "workload", "catmnt s", "floor s", "ratio", "target", "catmnt RSS",
               "floor RSS");
+  const char* only = std::getenv("BENCH_ONLY");  // rows whose name holds this text; all when unset
   for (const Workload& w : loads) {
+    if (only != nullptr && w.name.find(only) == std::string::npos) continue;
     const Result r = measure(w, runs);
     results.push_back(r);
     const double ratio = r.catmnt / r.floor;
@@ -418,11 +420,13 @@ int main(int argc, char** argv) {
                 w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET", note.c_str());
     std::fflush(stdout);
   }
-  const double lowerRatio = results[1].catmnt / results[0].catmnt;
-  const bool lowerOk = lowerRatio <= 1.3;
-  good = good && lowerOk;
-  std::printf("%-34s %10s %10s %7.2f %7.1f %12s %12s  %s\n", "lower case / exact case (catmnt)", "", "", lowerRatio, 1.3,
-              "", "", lowerOk ? "ok" : "OFF TARGET");
+  if (only == nullptr) {
+    const double lowerRatio = results[1].catmnt / results[0].catmnt;
+    const bool lowerOk = lowerRatio <= 1.3;
+    good = good && lowerOk;
+    std::printf("%-34s %10s %10s %7.2f %7.1f %12s %12s  %s\n", "lower case / exact case (catmnt)", "", "", lowerRatio,
+                1.3, "", "", lowerOk ? "ok" : "OFF TARGET");
+  }
   std::printf("one-shot rows: %d sessions a sample; peak RSS: under 6 MB for every catmnt session, under 16 MB for "
               "dump; median of %d runs each, side by side\n",
               oneShots, runs);

@@ -30,7 +30,7 @@ struct Disk {
     EXPECT_EQ(io.open(2, s), 0);
   }
   std::string shown() {
-    sc.flush();
+    con.io().flush();  // what the console holds, handed over first
     return out.str();
   }
   suite::Bytes bytes() { return dir.bytes("PROJ.DT"); }

@@ -27,7 +27,7 @@ struct Env {
       : in(input), sc(in, out, err, terminal, terminal), host(sc, std::move(args)), con(sc), io(host, con), inp{io, 6, 5, 0},
         files{io, 6, {}} {}
   std::string shown() {
-    sc.flush();
+    con.io().flush();  // what the console holds, handed over first
     return out.str();
   }
   std::istringstream in;

@@ -57,7 +57,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   k.modified = 0;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
   // transfer.
-  if (const std::vector<uint8_t>* image = env.io.held(c); image != nullptr && b >= 1) {
+  if (const auto* image = env.io.held(c); image != nullptr && b >= 1) {
     const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
     if (at + DIR_RECORD_BYTES <= image->size()) {
       std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.bytes.begin());

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "files/dirindex.h"
 #include "files/format.h"
@@ -36,6 +37,7 @@ struct FilesEnv {
   bool ordered = false;
   // The name index of each directory channel whose file is held in memory.
   std::map<Word, DirIndex> indexes{};
+  std::vector<int32_t> changed{};  // the records written to a held copy, as last taken from it
 };
 
 // Orders the cache's writes while it lives (a directory operation whose record writes depend on

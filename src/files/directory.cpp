@@ -23,8 +23,8 @@ namespace {
 
 // The index of a held directory file, brought up to date, when it answers what a scan through
 // the cache would: the cache holds no block of the file that differs from the file.
-const std::vector<uint8_t>* heldAsScanned(FilesEnv& env, Word channel) {
-  const std::vector<uint8_t>* image = env.io.held(channel);
+const HeldFile::Image* heldAsScanned(FilesEnv& env, Word channel) {
+  const auto* image = env.io.held(channel);
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
   if (k.channel == channel && k.modified == 1 && k.block >= 1 && !k.onDisk) {
@@ -41,14 +41,15 @@ const std::vector<uint8_t>* heldAsScanned(FilesEnv& env, Word channel) {
 // the first two lookups, from the index (built then, and kept up to date) from the third on.
 // -1 when the held copy cannot answer (see heldAsScanned).
 int32_t findHeld(FilesEnv& env, Word channel, const DirIndex::Key& key, int32_t from, int32_t limit) {
-  const std::vector<uint8_t>* image = heldAsScanned(env, channel);
+  const auto* image = heldAsScanned(env, channel);
   if (image == nullptr) return -1;
   DirIndex& index = env.indexes[channel];
   if (!index.built() && index.scans < 2) {
     ++index.scans;
     return DirIndex::scan(*image, key, from, limit);
   }
-  index.update(*image, env.io.takeChanged(channel));
+  env.io.takeChanged(channel, env.changed);
+  index.update(*image, env.changed);
   return index.find(key, limit);
 }
 

@@ -128,7 +128,11 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
   const size_t have = off < image.size() ? std::min<size_t>(8, image.size() - off) : 0;
   const uint8_t* p = have > 0 ? image.data() + off : nullptr;
   uint64_t raw = 0;
-  for (size_t i = have; i-- > 0;) raw = (raw << 8) | p[i];
+  if (have == 8) {
+    raw = get64(p);
+  } else {
+    for (size_t i = have; i-- > 0;) raw = (raw << 8) | p[i];
+  }
   if (inTable) {
     if (raw_[static_cast<size_t>(e)] == raw) return false;
     erase(e);  // under its old key
@@ -188,8 +192,7 @@ int32_t DirIndex::scan(std::span<const uint8_t> image, const Key& key, int32_t f
   int32_t e = std::max(from, 2);
   for (; e <= std::min(limit, whole); ++e) {
     const uint8_t* p = image.data() + dir_entry_pos(e);
-    uint64_t raw = 0;
-    for (int i = 7; i >= 0; --i) raw = (raw << 8) | p[i];
+    const uint64_t raw = get64(p);
     if (plain && raw == want) return e;
     if ((raw & 0x8000800080008000ull) != 0 && keyOfEntry(p) == key) return e;
   }

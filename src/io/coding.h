@@ -15,6 +15,12 @@ inline void putWord(uint8_t* p, Word w) {
   p[1] = highByte(w);
 }
 inline Word getWord(const uint8_t* p) { return makeWord(p[0], p[1]); }
+// Eight bytes as one little-endian number (a plain loop, which the compiler makes one load).
+inline uint64_t get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+  return v;
+}
 
 inline std::vector<uint8_t> encodeWords(CWords w) {
   std::vector<uint8_t> b(w.size() * 2);

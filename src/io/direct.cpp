@@ -121,15 +121,18 @@ void IoSystem::holdNow(Word ch) {
   if (h.wanted() && !h.holding()) h.load(*it->second.file);
 }
 
-const std::vector<uint8_t>* IoSystem::held(Word ch) const {
+const HeldFile::Image* IoSystem::held(Word ch) const {
   auto it = channels_.find(ch);
   return it != channels_.end() ? it->second.direct.held.image() : nullptr;
 }
 
-std::vector<int32_t> IoSystem::takeChanged(Word ch) {
+void IoSystem::takeChanged(Word ch, std::vector<int32_t>& into) {
   auto it = channels_.find(ch);
-  if (it == channels_.end()) return {};
-  return it->second.direct.held.takeChanged();
+  if (it == channels_.end()) {
+    into.clear();
+    return;
+  }
+  it->second.direct.held.takeChanged(into);
 }
 
 }  // namespace cat

@@ -129,11 +129,7 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
   }
   if (c == nullptr || c->dev == Device::Con) {
     con_.writeRecords(built);
-    // Console output goes out in pieces; what it reports as done has reached the disk first.
-    if (con_.io().pendingOut() >= kConsolePiece) {
-      syncAll();
-      con_.io().flush();
-    }
+    consoleWritten();
     return st::kOk;
   }
   if (c->dev == Device::Nul) return st::kOk;
@@ -149,9 +145,26 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
   return writeText(*c, bytes);
 }
 
+void IoSystem::consoleWritten() {
+  // Console output goes out in pieces; what it reports as done has reached the disk first.
+  if (con_.pendingOut() >= kConsolePiece) {
+    syncAll();
+    con_.io().flush();
+  }
+}
+
 Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values) {
   const fmt::Prepared& p = layout.prepared();
   if (p.constant) return writeRecords(ch, p.fixed);
+  // A record of fixed columns whose values give each field a word goes to the console as it is
+  // built.
+  if (isConsoleChannel(ch) && p.columns) {
+    Word row[fmt::kRowWords];
+    if (fmt::rowOfWords(p, values, row) && con_.writeColumns(p, row)) {
+      consoleWritten();
+      return st::kOk;
+    }
+  }
   fmt::build(layout, values, built_);
   return writeRecords(ch, built_);
 }

@@ -10,7 +10,7 @@ void HeldFile::load(HostFile& file) {
   wanted_ = false;
   // The first piece, and when the file is larger the rest in one more read; room for the whole
   // copy is kept, so that it grows without being moved.
-  std::vector<uint8_t> image;
+  Image image;
   image.reserve(bytes_);
   constexpr size_t kPiece = 64 * 1024;
   HostErr err = HostErr::None;
@@ -54,6 +54,10 @@ void HeldFile::store(int32_t rec, uint64_t offset, std::span<const uint8_t> reco
   changed_.push_back(rec);
 }
 
-std::vector<int32_t> HeldFile::takeChanged() { return std::exchange(changed_, {}); }
+void HeldFile::takeChanged(std::vector<int32_t>& into) {
+  // The two lists trade places, so that neither is made again.
+  into.clear();
+  std::swap(into, changed_);
+}
 
 }  // namespace cat

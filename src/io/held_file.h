@@ -5,15 +5,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
 
 namespace cat {
 
+// An allocator whose elements made without a value are left as they are: a copy's bytes are
+// read into it, so that they are not first set to zero.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}  // NOLINT: as allocators convert
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 class HeldFile {
  public:
+  using Image = std::vector<uint8_t, UninitAllocator<uint8_t>>;
   static constexpr int kReadsBeforeHolding = 2;
 
   // The file's first bytes (all that its format can use) are to be held once more than a few of
@@ -44,16 +69,16 @@ class HeldFile {
   void store(int32_t rec, uint64_t offset, std::span<const uint8_t> record);
 
   // The copy, or null when the file is not held.
-  const std::vector<uint8_t>* image() const { return holding_ ? &image_ : nullptr; }
-  // The records written to the copy since last asked.
-  std::vector<int32_t> takeChanged();
+  const Image* image() const { return holding_ ? &image_ : nullptr; }
+  // The records written to the copy since last asked, into `into` (its old content dropped).
+  void takeChanged(std::vector<int32_t>& into);
 
  private:
   bool wanted_ = false;          // to be held once more than a few records are read
   int reads_ = 0;                // records read from the file itself meanwhile
   bool holding_ = false;         // the file is held in memory
   size_t bytes_ = 0;             // the bytes that are held at most
-  std::vector<uint8_t> image_;   // its first bytes, up to bytes_
+  Image image_;                  // its first bytes, up to bytes_
   std::vector<int32_t> changed_; // held records written since takeChanged
 };
 

@@ -119,8 +119,8 @@ class IoSystem {
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
   // The held copy of a channel's file, or null; and the records written to it since last asked.
-  const std::vector<uint8_t>* held(Word ch) const;
-  std::vector<int32_t> takeChanged(Word ch);
+  const HeldFile::Image* held(Word ch) const;
+  void takeChanged(Word ch, std::vector<int32_t>& into);
 
   // Takes the exclusive session lock on an existing file for the rest of the run. False when
   // another session holds it; a file that is missing or cannot be locked at all is not locked.
@@ -184,6 +184,7 @@ class IoSystem {
   Word nextLine(Channel* c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
   Word writeRecords(Word ch, const fmt::Built& built);
+  void consoleWritten();  // after a write to the console: the piece out when it is full
   fmt::Built built_;     // the records of the write being made, kept for the next
   std::string lineBuf_;  // the line being read, kept for the next
   // The syncs and the program's end (program_end.cpp).

@@ -79,7 +79,7 @@ void IoSystem::syncAll() {
 
 void IoSystem::syncBeforeWait() {
   lookup_.valid = false;  // what the folder holds may change while the program waits
-  if (!con_.io().inputReady()) syncAll();
+  if (!con_.inputReady()) syncAll();
 }
 
 bool IoSystem::unsyncedOtherThan(Word ch, int32_t rec) const {

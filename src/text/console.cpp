@@ -1,6 +1,7 @@
 // Console records and line reads.
 #include "text/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/status.h"
@@ -33,21 +34,34 @@ const Lead& leadFor(char cc, bool linePending) {
 
 }  // namespace
 
+Console::~Console() { push(); }
+
+char* Console::room(size_t n) {
+  if (piece_.size() < used_ + n) piece_.resize(std::max(piece_.size() * 2, used_ + n));
+  return piece_.data() + used_;
+}
+
+void Console::push() {
+  if (used_ == 0) return;
+  io_.writeOut(std::string_view(piece_.data(), used_));
+  used_ = 0;
+}
+
 void Console::writeRecords(const fmt::Built& built) {
-  const size_t n = built.size();
+  emit(built.bytes.data(), built.ends.data(), built.size(), built.prompt);
+}
+
+void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool prompt) {
   if (n == 0) return;
-  // The piece is made in place, in a buffer that only grows, and handed over as far as it was
-  // filled. A record adds at most 6 bytes to its own (its lead for its carriage control) and one
-  // more when it is empty (it shows one blank); the last lead copied takes 8 bytes.
-  const size_t most = built.bytes.size() + n * 7 + sizeof(Lead::bytes);
-  if (piece_.size() < most) piece_.resize(most);
-  char* const base = piece_.data();
+  // The bytes are made in place at the end of what is held. A record adds at most 6 bytes to its
+  // own (its lead for its carriage control) and one more when it is empty (it shows one blank);
+  // the last lead copied takes 8 bytes.
+  char* const base = room(ends[n - 1] + n * 7 + sizeof(Lead::bytes));
   char* o = base;
   ConsoleMarks& m = out();
-  const char* bytes = built.bytes.data();
   size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
-    const size_t to = built.ends[i];
+    const size_t to = ends[i];
     const char* rec = to == from ? " " : bytes + from;
     const size_t len = to == from ? 1 : to - from;
     from = to;
@@ -64,17 +78,53 @@ void Console::writeRecords(const fmt::Built& built) {
     m.linePending = true;
     m.promptPending = false;
   }
-  m.promptPending = built.prompt;
-  io_.writeOut(std::string_view(base, static_cast<size_t>(o - base)));
+  m.promptPending = prompt;
+  used_ += static_cast<size_t>(o - base);
+}
+
+bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
+  const size_t len = p.record.size();
+  if (p.ends.size() == 1 && len > 0 && p.firstField >= 1) {
+    // One record: made straight after its lead.
+    char* const base = room(len + sizeof(Lead::bytes));
+    char* o = base;
+    ConsoleMarks& m = out();
+    if (m.promptPending) {
+      fmt::putColumns(p, row, 0, o);
+      o += len;
+    } else {
+      const Lead& l = leadFor(p.record[0], m.linePending);
+      std::memcpy(o, l.bytes, sizeof l.bytes);
+      o += l.len;
+      fmt::putColumns(p, row, 1, o);
+      o += len - 1;
+    }
+    m.linePending = true;
+    m.promptPending = p.prompt;
+    used_ += static_cast<size_t>(o - base);
+    return true;
+  }
+  // Several records (or a field in the first column): made whole first, then written as any.
+  char made[512];
+  if (len > sizeof made) return false;
+  fmt::putColumns(p, row, 0, made);
+  emit(made, p.ends.data(), p.ends.size(), p.prompt);
+  return true;
 }
 
 Word Console::readLine(std::string& data) {
   ConsoleMarks& m = in();
-  if (m.linePending && !m.promptPending) io_.writeOut("\r\n");
+  if (m.linePending && !m.promptPending) {
+    std::memcpy(room(2), "\r\n", 2);
+    used_ += 2;
+  }
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  if (!io_.inputReady()) io_.flush();
+  if (!io_.inputReady()) {
+    push();
+    io_.flush();
+  }
   const bool got = io_.readLine(data, 4096);
   m.linePending = false;
   if (!got) {
@@ -91,11 +141,15 @@ Word Console::readLine(std::string& data) {
 }
 
 bool Console::rawLine(std::string& line, size_t keep) {
-  if (!io_.inputReady()) io_.flush();
+  if (!io_.inputReady()) {
+    push();
+    io_.flush();
+  }
   return io_.readLine(line, keep);
 }
 
 void Console::endLine() {
+  push();
   if (out().linePending) io_.writeOut("\r\n");
   io_.flush();
 }

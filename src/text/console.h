@@ -21,24 +21,42 @@ class Console {
   // The two sides share one pair of marks when standard input and standard output are both
   // terminals; otherwise each side keeps its own.
   explicit Console(ConsoleIo& io);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Writes the records of one formatted write, handed to the console in one piece. Each record
   // shows by its first character (carriage control: '0' a blank line first, '1' a new page, '+'
   // over the line, anything else a new line), its line end left pending for the next record or
   // read; after a prompt (the write's last record, when it is one) no line end comes at all.
   void writeRecords(const fmt::Built& built);
+  // The same for a layout of fixed columns, from its fields' words (as fmt::rowOfWords gives
+  // them), built straight into the console's bytes; false, with nothing written, for records
+  // too long to be made so (the caller then builds them).
+  bool writeColumns(const fmt::Prepared& p, const Word* row);
+  // True when a line read would not wait (the console's own test, without a hand-over).
+  bool inputReady() { return io_.inputReady(); }
+  // Bytes written and not flushed yet.
+  size_t pendingOut() const { return used_ + io_.pendingOut(); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
   // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), or 6407
   // for a line of more than 131 characters typed at a terminal.
   Word readLine(std::string& data);
   // Raw bytes on standard output, marks untouched.
-  void raw(const std::string& bytes) { io_.writeOut(bytes); }
+  void raw(const std::string& bytes) {
+    push();
+    io_.writeOut(bytes);
+  }
   // A raw line from standard input (no marks, no prompt); false when no input is left.
   bool rawLine(std::string& line, size_t keep);
   // At every end of the program: CR LF when a line is pending on the output side.
   void endLine();
   bool outLinePending() const { return out().linePending; }
-  ConsoleIo& io() { return io_; }
+  // The console itself, with every byte written so far handed to it.
+  ConsoleIo& io() {
+    push();
+    return io_;
+  }
 
  private:
   ConsoleMarks& out() { return outMarks_; }
@@ -46,7 +64,14 @@ class Console {
   ConsoleMarks& in() { return shared_ ? outMarks_ : inMarks_; }
   ConsoleIo& io_;
   bool shared_;
-  std::string piece_;  // room for the console bytes of one write, kept from one write to the next
+  // The bytes of the writes since the last hand-over to the console, made in place: records
+  // are written here and handed over in one piece before the console is used otherwise.
+  char* room(size_t n);  // room for n more bytes past those held
+  // The records that end at each of ends in bytes, the last a prompt or not.
+  void emit(const char* bytes, const uint32_t* ends, size_t n, bool prompt);
+  void push();           // hands what is held to the console
+  std::string piece_;    // a buffer that only grows
+  size_t used_ = 0;      // the bytes of it that are held
   ConsoleMarks outMarks_;
   ConsoleMarks inMarks_;
 };

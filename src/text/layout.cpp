@@ -115,6 +115,8 @@ bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
   p.record.clear();
   p.ends.clear();
   p.runs.clear();
+  p.fields = 0;
+  p.firstField = 0;
   p.prompt = false;
   size_t pending = 0;  // skipped columns not yet followed by characters
   for (const Item& it : items) {
@@ -148,11 +150,13 @@ bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
         run.at = p.record.size();
         p.record.append(static_cast<size_t>(run.width) * r, ' ');
         p.runs.push_back(run);
+        p.fields += r;
         break;
       }
     }
   }
   p.ends.push_back(static_cast<uint32_t>(p.record.size()));
+  p.firstField = p.runs.empty() ? p.record.size() : p.runs.front().at;
   return true;
 }
 
@@ -376,6 +380,20 @@ inline void stringAt(char* at, std::string_view s, const Slots& r) {
   }
 }
 
+// Each field's word in its blank columns, the columns of `from` at dst.
+void putFields(const Prepared& p, const Word* row, size_t from, char* dst) {
+  for (const Prepared::Run& run : p.runs) {
+    const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
+    char* const at = dst + (run.at - from);
+    if (r.kind == Prepared::Step::Int) {
+      for (size_t j = 0; j < run.count; ++j) numberAt(at + j * r.width, row[j], r);
+    } else {
+      wordsAt(at, row, run.count, r);
+    }
+    row += run.count;
+  }
+}
+
 // The records of a layout with fixed columns: all of them as prepared, each field's value put
 // in its columns; cut where the values run out.
 void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
@@ -383,6 +401,9 @@ void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
   b.ends.assign(p.ends.begin(), p.ends.end());
   b.prompt = p.prompt;
   char* const base = b.bytes.data();
+  // Most writes give each field a word: those are put straight in their columns.
+  Word row[kRowWords];
+  if (rowOfWords(p, values, row)) return putFields(p, row, 0, base);
   const Val* const v = values.data();
   const size_t nv = values.size();
   size_t i = 0, w = 0;  // the next value, and the next word of it when it is a word array
@@ -433,6 +454,31 @@ void buildColumns(const Prepared& p, std::span<const Val> values, Built& b) {
 }
 
 }  // namespace
+
+bool rowOfWords(const Prepared& p, std::span<const Val> values, Word* row) {
+  const size_t fields = p.fields;
+  if (fields > kRowWords) return false;
+  size_t n = 0;
+  for (const Val& x : values) {
+    if (n == fields) break;
+    if (x.kind() == Val::Num) {
+      row[n++] = x.num();
+    } else if (x.kind() == Val::Wds) {
+      const CWords w = x.words();
+      const size_t k = std::min(w.size(), fields - n);
+      std::copy_n(w.data(), k, row + n);
+      n += k;
+    } else {
+      return false;
+    }
+  }
+  return n == fields;
+}
+
+void putColumns(const Prepared& p, const Word* row, size_t from, char* dst) {
+  std::memcpy(dst, p.record.data() + from, p.record.size() - from);
+  putFields(p, row, from, dst);
+}
 
 const Prepared& Layout::prepared() const {
   if (!ready_) {

@@ -94,6 +94,8 @@ struct Prepared {
   std::vector<uint32_t> ends;  // where each ends in `record`
   bool prompt = false;
   std::vector<Run> runs;
+  size_t fields = 0;      // the fields of all runs
+  size_t firstField = 0;  // the first field's column (the record's length when it has none)
 };
 
 // A record layout: the items, and the prepared form, made the first time the layout is built
@@ -153,6 +155,15 @@ inline Built build(const Layout& layout, std::span<const Val> values) {
   build(layout, values, b);
   return b;
 }
+
+// The words that a write's values give the fields of a layout of fixed columns, one a field in
+// order, into row (room for kRowWords): false when a value is a string, when the values end
+// before the fields, or when the layout has more fields than that.
+constexpr size_t kRowWords = 64;
+bool rowOfWords(const Prepared& p, std::span<const Val> values, Word* row);
+// The records of a layout of fixed columns, one after another, from column `from` of them on,
+// put at dst with each field's word from row in its columns; no field lies before `from`.
+void putColumns(const Prepared& p, const Word* row, size_t from, char* dst);
 
 // Fills destinations from the data of one line (the bytes before the first CR or LF).
 // Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
