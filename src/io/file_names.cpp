@@ -1,7 +1,7 @@
 // Record file names and devices.
 #include "io/file_names.h"
 
-#include "platform/dosname.h"
+#include <string_view>
 
 namespace cat {
 
@@ -13,7 +13,11 @@ std::string trimRight(const std::string& s) {
 
 Device deviceOf(const std::string& name) {
   const auto dot = name.rfind('.');
-  const std::string stem = asciiUpper(dot == std::string::npos ? name : name.substr(0, dot));
+  const size_t len = dot == std::string::npos ? name.size() : dot;
+  if (len < 3 || len > 4) return Device::None;  // every device's name has 3 or 4 characters
+  char up[4];
+  for (size_t i = 0; i < len; ++i) up[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+  const std::string_view stem(up, len);
   if (stem == "CON" || stem == "USER" || stem == "PRN" || stem == "LPT1" || stem == "COM1" || stem == "AUX" ||
       stem == "LINE")
     return Device::Con;

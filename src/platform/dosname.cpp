@@ -129,7 +129,7 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
     if (held != folders_.end()) return &held->second;
   }
   int64_t stamp = 0;
-  if (!os_.stamp(folder, stamp)) {
+  if (!stampOf(folder, stamp)) {
     folders_.erase(folder);
     return nullptr;
   }
@@ -149,6 +149,18 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
   l.racy = !steady_ && (stamp < kRealTimeFrom || read < stamp || read - stamp < kTick);
   l.build(std::move(names));
   return &(folders_[folder] = std::move(l));
+}
+
+FolderListings::~FolderListings() {
+  if (dot_ >= 0) os_.release(dot_);
+}
+
+bool FolderListings::stampOf(const std::string& folder, int64_t& ns) {
+  if (folder != ".") return os_.stamp(folder, ns);
+  // A lookup or two read the stamp by the path; many hold the folder open.
+  if (dot_ < 0 && ++dotLooks_ == 2) dot_ = os_.hold(folder);
+  if (dot_ >= 0) return os_.stampHeld(dot_, ns);
+  return os_.stamp(folder, ns);
 }
 
 void FolderListings::changed(const std::string& path) {

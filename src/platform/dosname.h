@@ -30,6 +30,9 @@ std::string cut83(const std::string& component);
 class FolderListings {
  public:
   explicit FolderListings(FolderOs& os = machineFolders()) : os_(os) {}
+  ~FolderListings();
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
   // A change made within this long of the folder's time stamp may leave the stamp unchanged
   // (FAT counts two seconds).
   static constexpr int64_t kTick = 2'000'000'000;
@@ -100,7 +103,12 @@ class FolderListings {
   // The folder's listing, read again when its stamp has changed (or always, with fresh); null
   // when it is no folder or cannot be read.
   const Listing* listing(const std::string& folder, bool fresh = false);
+  // A folder's stamp. The working folder (".", which names the same folder for as long as the
+  // program runs) is held open from its second look on, and its stamp read from it.
+  bool stampOf(const std::string& folder, int64_t& ns);
   FolderOs& os_;
+  int dotLooks_ = 0;   // the working folder's stamps read by its path
+  int dot_ = -1;       // the working folder held open, or -1
   bool steady_ = false;
   std::map<std::string, Listing> folders_;
   std::string last_;

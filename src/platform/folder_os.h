@@ -26,6 +26,12 @@ class FolderOs {
   virtual PathKind look(const std::string& path) = 0;
   // The time now, in nanoseconds since 1970 (UTC).
   virtual int64_t now() = 0;
+  // A folder held open, so that its stamp is read without looking its path up again: a handle,
+  // or -1 where the machine holds none. stampHeld is stamp for the folder held, as it is whatever
+  // its path comes to name.
+  virtual int hold(const std::string&) { return -1; }
+  virtual bool stampHeld(int, int64_t&) { return false; }
+  virtual void release(int) {}
 };
 
 // The machine's own.

@@ -2,6 +2,8 @@
 #include "platform/folder_os.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -46,6 +48,17 @@ class PosixFolders final : public FolderOs {
     if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
     return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
   }
+  int hold(const std::string& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -1;
+  }
+  bool stampHeld(int handle, int64_t& ns) override {
+    struct stat st{};
+    if (::fstat(handle, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    ns = nanoseconds(st.st_mtim);
+    return true;
+  }
+  void release(int handle) override { ::close(handle); }
   int64_t now() override {
     struct timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
