@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <cstdio>
+#include <string>
+#include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "platform/dosname.h"
 #include "platform/folder_os.h"
@@ -72,6 +78,21 @@ class FakeFolders final : public FolderOs {
     return n == it->second.names.end() ? PathKind::Missing : n->second;
   }
   int64_t now() override { return clock; }
+  // Folders held open, when the disk offers it: each a handle to the folder it was opened on.
+  bool holding = false;
+  std::vector<std::string> held;
+  int heldStamps = 0, released = 0;
+  int hold(const std::string& folder) override {
+    if (!holding || folders.count(key(folder)) == 0) return -1;
+    held.push_back(key(folder));
+    return static_cast<int>(held.size()) - 1;
+  }
+  bool stampHeld(int handle, int64_t& ns) override {
+    ++heldStamps;
+    ns = folders.at(held.at(static_cast<size_t>(handle))).mtime;
+    return true;
+  }
+  void release(int) override { ++released; }
 };
 
 struct Calls {
@@ -263,6 +284,65 @@ TEST(FolderListings, AFolderThatCannotBeListedLeavesTheDiskToAnswer) {
   EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/LAKES");
   EXPECT_EQ(kind, PathKind::Missing);
 }
+
+// The working folder is held open from its second look on, its stamp read from it, and let go
+// with the listings: a name that comes meanwhile is found all the same; other folders are looked
+// at by their paths.
+TEST(FolderListings, TheWorkingFolderIsHeldOpenFromItsSecondLook) {
+  FakeFolders d;
+  d.holding = true;
+  d.folder(".");
+  d.add("./roads");
+  d.clock += 10 * kSecond;
+  d.folder("/d");
+  d.add("/d/lakes");
+  d.clock += 10 * kSecond;
+  {
+    FolderListings folders(d);
+    PathKind kind = PathKind::Unknown;
+    EXPECT_EQ(folders.resolve(".", "ROADS", kind), "./roads");
+    const int byPath = d.stamps;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(folders.resolve(".", "ROADS", kind), "./roads");
+    EXPECT_EQ(d.stamps, byPath);  // one look by the path: the rest from the folder held
+    EXPECT_EQ(d.held, std::vector<std::string>{"."});
+    EXPECT_EQ(d.heldStamps, 3);
+    d.add("./rivers");
+    EXPECT_EQ(folders.resolve(".", "RIVERS", kind), "./rivers");
+    EXPECT_EQ(kind, PathKind::File);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/lakes");
+    EXPECT_EQ(d.held.size(), 1u);
+    EXPECT_EQ(d.released, 0);
+  }
+  EXPECT_EQ(d.released, 1);
+}
+
+#ifndef _WIN32
+// On this machine a folder held open tells the stamp its path tells, changes included.
+TEST(MachineFolders, AFolderHeldOpenTellsItsStamp) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("held-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  FolderOs& os = machineFolders();
+  const int h = os.hold(dir.string());
+  ASSERT_GE(h, 0);
+  int64_t byPath = 0, byHandle = 0;
+  ASSERT_TRUE(os.stamp(dir.string(), byPath));
+  ASSERT_TRUE(os.stampHeld(h, byHandle));
+  EXPECT_EQ(byHandle, byPath);
+  // The stamp moves when a name comes (within the file system's time resolution).
+  for (int i = 0; i < 50 && byHandle == byPath; ++i) {
+    std::filesystem::remove(dir / "x");
+    std::FILE* f = std::fopen((dir / "x").string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(os.stampHeld(h, byHandle));
+  }
+  ASSERT_TRUE(os.stamp(dir.string(), byPath));
+  EXPECT_EQ(byHandle, byPath);
+  os.release(h);
+  EXPECT_EQ(os.hold((dir / "x").string()), -1);  // a file is no folder
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace cat
