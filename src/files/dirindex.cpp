@@ -163,8 +163,13 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   entries_ = entries;
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
   for (int32_t r : changed) {
-    for (int32_t e = std::max(DIR_FIRST_MAP, dir_first_of_record(r)); e <= std::min(dir_last_of_record(r), was); ++e)
+    const int32_t from = std::max(DIR_FIRST_MAP, dir_first_of_record(r)), to = std::min(dir_last_of_record(r), was);
+    for (int32_t e = from; e <= to; ++e) {
+      // Most entries written keep their names: their first 8 bytes, read at once, say so.
+      const size_t off = dir_entry_pos(e);
+      if (off + 8 <= image.size() && get64(image.data() + off) == raw_[static_cast<size_t>(e)]) continue;
       if (readKey(e, image, true)) touched.push_back(e);
+    }
   }
   for (int32_t e = std::max(2, was + 1); e <= entries_; ++e) {
     readKey(e, image, false);

@@ -15,11 +15,12 @@ inline void putWord(uint8_t* p, Word w) {
   p[1] = highByte(w);
 }
 inline Word getWord(const uint8_t* p) { return makeWord(p[0], p[1]); }
-// Eight bytes as one little-endian number (a plain loop, which the compiler makes one load).
+// Eight bytes as one little-endian number (written out byte by byte, which the compiler makes one
+// load on a little-endian machine).
 inline uint64_t get64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-  return v;
+  return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 | static_cast<uint64_t>(p[2]) << 16 |
+         static_cast<uint64_t>(p[3]) << 24 | static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+         static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
 }
 
 inline std::vector<uint8_t> encodeWords(CWords w) {

@@ -6,9 +6,8 @@
 namespace cat {
 
 std::string trimRight(const std::string& s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
+  const size_t last = s.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : std::string(s, 0, last + 1);
 }
 
 Device deviceOf(const std::string& name) {

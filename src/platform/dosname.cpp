@@ -54,9 +54,11 @@ int64_t FolderListings::Listing::find(const std::string& want) const {
   const size_t mask = groups.size() - 1;
   for (size_t s = foldedHash(want) & mask; groups[s] != 0; s = (s + 1) & mask) {
     const uint32_t first = groups[s] - 1;
-    if (!sameIgnoringCase(name(first), want)) continue;
+    const std::string_view head = name(first);
+    if (head == want) return first;  // the name as given heads its group (as when it has no twin)
+    if (!sameIgnoringCase(head, want)) continue;
     // The exact name wins; else the smallest equal ignoring case, which heads the group.
-    for (uint32_t i = first + 1; i != 0; i = next[i - 1])
+    for (uint32_t i = next[first]; i != 0; i = next[i - 1])
       if (name(i - 1) == want) return i - 1;
     return first;
   }
