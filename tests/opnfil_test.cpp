@@ -34,6 +34,12 @@ TEST(Mkfnam, KeptCharactersAndEnds) {
   std::array<Word, 25> packed{};
   PACKCH(text, packed, 30);
   EXPECT_EQ(MKFNAM(packed), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  // Packed text in an array shorter than its characters: each word holds two.
+  std::array<Word, 12> roads{};
+  setText(roads, "ROADS.HD");
+  std::array<Word, 4> short4{};
+  PACKCH(roads, short4, 8);
+  EXPECT_EQ(MKFNAM(short4), std::string("ROADS.HD") + std::string(17, ' '));
 }
 
 TEST(Opnfil, RefusedNamesTouchNothing) {

@@ -1,36 +1,62 @@
 // Opening files by kind.
 #include "files/opnfil.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "io/file_names.h"
 
 namespace cat {
 
-std::string MKFNAM(CWords name) {
-  std::array<Word, 30> work{};
-  copyWords(work, name, 25);
-  if (work[0] > 255) UNPKCH(work, 30);
-  std::string out(25, ' ');
-  for (int p = 1; p <= 25; ++p) {
-    const Word w = at(work, p);
-    if (w == 32 || w == 0) break;
-    const bool kept = (w >= '0' && w <= '9') || (w >= 'A' && w <= 'Z') || (w >= 'a' && w <= 'z') || w == '.' || w == '\\';
-    if (kept) out[static_cast<size_t>(p - 1)] = static_cast<char>(w);
+namespace {
+
+// MKFNAM's 25 characters, into out.
+void makeName(CWords name, char* out) {
+  std::array<Word, 30> work;
+  const Word* w = name.data();
+  size_t have = std::min<size_t>(name.size(), 25);  // the words looked at; those after them read as 0
+  if (have > 0 && name[0] > 255) {  // packed, two characters a word
+    std::fill(std::copy_n(name.data(), have, work.begin()), work.end(), Word{0});
+    UNPKCH(work, 30);
+    w = work.data();
+    have = 25;
   }
-  return out;
+  std::memset(out, ' ', 25);
+  for (size_t p = 0; p < have; ++p) {
+    const Word c = w[p];
+    if (c == 32 || c == 0) break;
+    const bool kept = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '\\';
+    if (kept) out[p] = static_cast<char>(c);
+  }
+}
+
+}  // namespace
+
+std::string MKFNAM(CWords name) {
+  char out[25];
+  makeName(name, out);
+  return std::string(out, sizeof out);
 }
 
 void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word access, Word& status) {
   status = 0;
-  const std::string fname = MKFNAM(name);
+  char fname[25];
+  makeName(name, fname);
   if (static_cast<uint8_t>(fname[0]) < '0') {
     status = kNameNotAcceptable;
     return;
   }
   if (kind < 0 || kind > 3 || access < 0 || access > 2) return;
-  const bool existed = io.exists(fname);
+  // The I/O layer drops the name's trailing blanks itself; dropped once here, the name is short
+  // enough to be kept without an allocation.
+  size_t len = sizeof fname;
+  while (len > 0 && fname[len - 1] == ' ') --len;
+  const std::string given(fname, len);
+  const bool existed = io.exists(given);
   if ((kind == 0 || kind == 3) && existed) {
     OpenOptions old;
-    old.name = fname;
+    old.name = given;
     old.status = OpenStatus::Old;
     Word s = io.open(channel, old);
     if (s <= 0) s = io.close(channel, Disposition::Delete);
@@ -48,7 +74,7 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
   if (kind == 3) {
     spec.status = OpenStatus::Scratch;
   } else {
-    spec.name = fname;
+    spec.name = given;
     spec.status = asOld ? OpenStatus::Old : OpenStatus::New;
   }
   status = io.open(channel, spec);

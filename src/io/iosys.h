@@ -16,7 +16,9 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/file_names.h"
@@ -171,6 +173,43 @@ class IoSystem {
     Stream stream;
     Direct direct;
   };
+  // The connected channels by number, in order. The one looked up last is remembered: a
+  // transfer asks for its channel a few times over.
+  class ChannelTable {
+   public:
+    using Map = std::map<Word, Channel>;
+    using iterator = Map::iterator;
+    using const_iterator = Map::const_iterator;
+    ChannelTable() = default;
+    ChannelTable(const ChannelTable&) = delete;
+    ChannelTable& operator=(const ChannelTable&) = delete;
+    iterator begin() { return map_.begin(); }
+    iterator end() { return map_.end(); }
+    const_iterator begin() const { return map_.begin(); }
+    const_iterator end() const { return map_.end(); }
+    iterator find(Word ch) {
+      if (memo_ != map_.end() && memo_->first == ch) return memo_;
+      const iterator it = map_.find(ch);
+      if (it != map_.end()) memo_ = it;
+      return it;
+    }
+    const_iterator find(Word ch) const { return const_cast<ChannelTable*>(this)->find(ch); }
+    Channel& at(Word ch) {
+      const iterator it = find(ch);
+      if (it == map_.end()) throw std::out_of_range("no such channel");
+      return it->second;
+    }
+    size_t count(Word ch) const { return find(ch) != end() ? 1 : 0; }
+    void emplace(Word ch, Channel&& c) { map_.emplace(ch, std::move(c)); }
+    void erase(iterator it) {
+      if (it == memo_) memo_ = map_.end();
+      map_.erase(it);
+    }
+
+   private:
+    Map map_;
+    iterator memo_ = map_.end();
+  };
 
   // The channel table and opening (channels.cpp).
   Word implicitConnect(Word ch, bool formatted, bool forRead);
@@ -193,7 +232,7 @@ class IoSystem {
 
   Host& host_;
   Console& con_;
-  std::map<Word, Channel> channels_;
+  ChannelTable channels_;
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
   std::unique_ptr<HostLock> lock_;

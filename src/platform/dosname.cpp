@@ -49,7 +49,7 @@ size_t foldedHash(std::string_view s) {
 }
 }  // namespace
 
-int64_t FolderListings::Listing::find(const std::string& want) const {
+int64_t FolderListings::Listing::find(std::string_view want) const {
   if (groups.empty()) return -1;
   const size_t mask = groups.size() - 1;
   for (size_t s = foldedHash(want) & mask; groups[s] != 0; s = (s + 1) & mask) {
@@ -126,16 +126,17 @@ void FolderListings::adopt(const std::string& folder, std::vector<std::pair<std:
 }
 
 const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
-  if (steady_ && !fresh) {
-    auto held = folders_.find(folder);
-    if (held != folders_.end()) return &held->second;
-  }
+  return listing(folder, fresh, folders_.find(folder));
+}
+
+const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh,
+                                                       std::map<std::string, Listing>::iterator it) {
+  if (steady_ && !fresh && it != folders_.end()) return &it->second;
   int64_t stamp = 0;
   if (!stampOf(folder, stamp)) {
-    folders_.erase(folder);
+    if (it != folders_.end()) folders_.erase(it);
     return nullptr;
   }
-  auto it = folders_.find(folder);
   if (!fresh && it != folders_.end() && it->second.stamp == stamp) return &it->second;
   // The time is taken before the names are read: a name that comes after it comes at least a
   // tick after a stamp that is not racy, and so changes the stamp.
@@ -244,12 +245,13 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
 #else
     constexpr bool kLookFirst = true;
 #endif
-    if (kLookFirst && !steady_ && folders_.count(folder) == 0 && onDisk(whole)) {
+    const auto held = folders_.find(folder);
+    if (kLookFirst && !steady_ && held == folders_.end() && onDisk(whole)) {
       join(cur, hit);
       kind = kindOf;
       continue;
     }
-    const Listing* l = listing(folder);
+    const Listing* l = listing(folder, false, held);
     const bool sure = steady_ && l != nullptr;
     bool there = inListing(l) || (!sure && onDisk(whole));
     if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));

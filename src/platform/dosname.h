@@ -97,12 +97,14 @@ class FolderListings {
     }
     const std::vector<uint32_t>& byteOrder() const;
     // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
-    int64_t find(const std::string& want) const;
+    int64_t find(std::string_view want) const;
     void build(std::vector<std::pair<std::string, PathKind>> names);
   };
   // The folder's listing, read again when its stamp has changed (or always, with fresh); null
   // when it is no folder or cannot be read.
   const Listing* listing(const std::string& folder, bool fresh = false);
+  // The same, with the folder's place in folders_ looked up already (end when it has none).
+  const Listing* listing(const std::string& folder, bool fresh, std::map<std::string, Listing>::iterator held);
   // A folder's stamp. The working folder (".", which names the same folder for as long as the
   // program runs) is held open from its second look on, and its stamp read from it.
   bool stampOf(const std::string& folder, int64_t& ns);
