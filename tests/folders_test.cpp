@@ -62,11 +62,11 @@ class FakeFolders final : public FolderOs {
     ns = it->second.mtime;
     return true;
   }
-  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+  bool list(const std::string& folder, NameSink& into) override {
     ++lists;
     auto it = folders.find(key(folder));
     if (it == folders.end()) return false;
-    for (const auto& n : it->second.names) names.push_back(n);
+    for (const auto& [name, kind] : it->second.names) into.add(name, kind);
     return true;
   }
   PathKind look(const std::string& path) override {
@@ -271,7 +271,7 @@ TEST(FolderListings, AFolderThatCannotBeListedLeavesTheDiskToAnswer) {
       ns = kT0;
       return true;
     }
-    bool list(const std::string&, std::vector<std::pair<std::string, PathKind>>&) override { return false; }
+    bool list(const std::string&, NameSink&) override { return false; }
     PathKind look(const std::string& path) override {
       return FakeFolders::key(path) == "/d/ROADS" ? PathKind::File : PathKind::Missing;
     }

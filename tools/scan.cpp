@@ -93,7 +93,7 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
       // The folder's names with what the listing says each is; for a link (or a name the
       // listing cannot tell), what the path leads to.
       std::vector<std::pair<std::string, PathKind>> names;
-      if (!machineFolders().list(p, names)) {
+      if (!machineFolders().listNames(p, names)) {
         errors.push_back(p + ": cannot be read; skipped");
         continue;
       }

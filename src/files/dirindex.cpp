@@ -164,12 +164,16 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
   for (int32_t r : changed) {
     const int32_t from = std::max(DIR_FIRST_MAP, dir_first_of_record(r)), to = std::min(dir_last_of_record(r), was);
-    for (int32_t e = from; e <= to; ++e) {
-      // Most entries written keep their names: their first 8 bytes, read at once, say so.
-      const size_t off = dir_entry_pos(e);
-      if (off + 8 <= image.size() && get64(image.data() + off) == raw_[static_cast<size_t>(e)]) continue;
+    if (from > to) continue;
+    // Most entries written keep their names: their first 8 bytes, read at once, say so.
+    const size_t whole = image.size() >= 8 ? (image.size() - 8) / DIR_ENTRY_BYTES + 1 : 0;  // entries with 8 bytes
+    const int32_t plain = std::min<int32_t>(to, static_cast<int32_t>(std::min<size_t>(whole, DIR_LAST_INDEX_MAX)));
+    const uint8_t* const bytes = image.data();
+    int32_t e = from;
+    for (; e <= plain; ++e)
+      if (get64(bytes + dir_entry_pos(e)) != raw_[static_cast<size_t>(e)] && readKey(e, image, true)) touched.push_back(e);
+    for (; e <= to; ++e)
       if (readKey(e, image, true)) touched.push_back(e);
-    }
   }
   for (int32_t e = std::max(2, was + 1); e <= entries_; ++e) {
     readKey(e, image, false);
@@ -221,7 +225,7 @@ int32_t DirIndex::find(const Key& key, int32_t limit) const {
   }
   // Entries past the end of the file read as zeros.
   const int32_t beyond = std::max(2, entries_ + 1);
-  if (key == Key{} && beyond <= limit) return beyond;
+  if (packed == 0 && beyond <= limit) return beyond;  // only the key of zeros packs to 0
   return 0;
 }
 

@@ -82,8 +82,8 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   HostErr err = HostErr::None;
   int64_t got = 0;
   if (d.aheadRec == rec) {
-    got = static_cast<int64_t>(d.ahead.size());
-    std::copy(d.ahead.begin(), d.ahead.end(), record.begin());
+    got = static_cast<int64_t>(d.aheadLen);
+    std::copy_n(d.ahead.begin(), d.aheadLen, record.begin());
     d.aheadRec = 0;
   } else if (c.recl <= 256) {
     const std::span<uint8_t> two(small.data(), 2 * record.size());
@@ -91,7 +91,8 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
     got = both < 0 ? both : std::min<int64_t>(both, c.recl);  // the record is the first half
     if (both > c.recl) {
       d.aheadRec = rec + 1;
-      d.ahead.assign(two.begin() + c.recl, two.begin() + both);
+      d.aheadLen = static_cast<size_t>(both - c.recl);
+      std::copy_n(two.begin() + c.recl, d.aheadLen, d.ahead.begin());
     }
   } else {
     got = c.file->read(off, record.data(), record.size(), err);

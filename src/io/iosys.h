@@ -9,6 +9,7 @@
 // syncs, the session lock and the program's end (program_end.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -154,7 +155,8 @@ class IoSystem {
   struct Direct {
     int32_t nextRec = 1;  // the record after the last one transferred
     int32_t aheadRec = 0;
-    std::vector<uint8_t> ahead;
+    std::array<uint8_t, 256> ahead;  // its first aheadLen bytes
+    size_t aheadLen = 0;
     HeldFile held;
   };
   struct Channel {

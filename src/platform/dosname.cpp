@@ -49,58 +49,71 @@ size_t foldedHash(std::string_view s) {
 }
 }  // namespace
 
-int64_t FolderListings::Listing::find(std::string_view want) const {
+int64_t FolderListings::Listing::find(std::string_view want, std::string_view& found, PathKind& what) const {
   if (groups.empty()) return -1;
   const size_t mask = groups.size() - 1;
-  for (size_t s = foldedHash(want) & mask; groups[s] != 0; s = (s + 1) & mask) {
-    const uint32_t first = groups[s] - 1;
-    const std::string_view head = name(first);
+  for (size_t s = foldedHash(want) & mask; groups[s].first != 0; s = (s + 1) & mask) {
+    const Group& g = groups[s];
+    if (g.len != want.size()) continue;
+    const uint32_t first = g.first - 1;
+    const std::string_view head = g.head(pool);
+    found = head;
+    what = g.kind;
     if (head == want) return first;  // the name as given heads its group (as when it has no twin)
     if (!sameIgnoringCase(head, want)) continue;
     // The exact name wins; else the smallest equal ignoring case, which heads the group.
     for (uint32_t i = next[first]; i != 0; i = next[i - 1])
-      if (name(i - 1) == want) return i - 1;
+      if (name(i - 1) == want) {
+        found = name(i - 1);
+        what = kind[i - 1];
+        return i - 1;
+      }
     return first;
   }
   return -1;
 }
 
-void FolderListings::Listing::build(std::vector<std::pair<std::string, PathKind>> names) {
-  size_t total = 0;
-  for (const auto& n : names) total += n.first.size() + 1;
-  pool.clear();
-  pool.reserve(total);
-  start.clear();
-  start.reserve(names.size());
-  kind.clear();
-  kind.reserve(names.size());
-  for (const auto& n : names) {
-    start.push_back(static_cast<uint32_t>(pool.size()));
-    pool += n.first;
-    pool.push_back('\0');
-    kind.push_back(n.second);
-  }
+void FolderListings::Listing::add(std::string_view n, PathKind k) {
+  start.push_back(static_cast<uint32_t>(pool.size()));
+  pool += n;
+  pool.push_back('\0');
+  kind.push_back(k);
+}
+
+void FolderListings::Listing::index() {
   sorted.clear();
   size_t slots = 16;
   while (slots < start.size() * 3 / 2 + 1) slots *= 2;
-  groups.assign(slots, 0);
+  groups.assign(slots, Group{});
   next.assign(start.size(), 0);
+  auto head = [this](Group& g, uint32_t i) {
+    g.first = i + 1;
+    const std::string_view n = name(i);
+    g.len = static_cast<uint16_t>(n.size());
+    g.kind = kind[i];
+    if (n.size() <= Group::kShort) {
+      std::copy(n.begin(), n.end(), g.text);
+    } else {
+      std::memcpy(g.text, &start[i], sizeof start[i]);
+    }
+  };
   for (uint32_t i = 0; i < start.size(); ++i) {
     const std::string_view n = name(i);
     size_t s = foldedHash(n) & (slots - 1);
-    for (; groups[s] != 0; s = (s + 1) & (slots - 1)) {
-      const uint32_t first = groups[s] - 1;
-      if (!sameIgnoringCase(name(first), n)) continue;
+    for (; groups[s].first != 0; s = (s + 1) & (slots - 1)) {
+      Group& g = groups[s];
+      const uint32_t first = g.first - 1;
+      if (g.len != n.size() || !sameIgnoringCase(name(first), n)) continue;
       if (n < name(first)) {  // the new smallest heads the group
         next[i] = first + 1;
-        groups[s] = i + 1;
+        head(g, i);
       } else {
         next[i] = next[first];
         next[first] = i + 1;
       }
       break;
     }
-    if (groups[s] == 0) groups[s] = i + 1;
+    if (groups[s].first == 0) head(groups[s], i);
   }
 }
 
@@ -121,7 +134,8 @@ void FolderListings::adopt(const std::string& folder, std::vector<std::pair<std:
   Listing l;
   l.stamp = 0;
   l.racy = false;
-  l.build(std::move(names));
+  for (const auto& [name, kind] : names) l.add(name, kind);
+  l.index();
   folders_[key] = std::move(l);
 }
 
@@ -141,16 +155,20 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
   // The time is taken before the names are read: a name that comes after it comes at least a
   // tick after a stamp that is not racy, and so changes the stamp.
   const int64_t read = os_.now();
-  std::vector<std::pair<std::string, PathKind>> names;
-  if (!os_.list(folder, names)) {
-    folders_.erase(folder);
-    return nullptr;
-  }
+  if (it != folders_.end()) folders_.erase(it);  // the old listing goes before the new one is read
+  // The names go straight into the listing as the folder gives them.
+  struct Into final : NameSink {
+    explicit Into(Listing& into) : l(into) {}
+    void add(std::string_view name, PathKind kind) override { l.add(name, kind); }
+    Listing& l;
+  };
   Listing l;
+  Into into(l);
+  if (!os_.list(folder, into)) return nullptr;
   l.stamp = stamp;
   // (In steady folders no name comes after the listing.)
   l.racy = !steady_ && (stamp < kRealTimeFrom || read < stamp || read - stamp < kTick);
-  l.build(std::move(names));
+  l.index();
   return &(folders_[folder] = std::move(l));
 }
 
@@ -215,11 +233,13 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     // The listing: the name, else its 8.3 form, exact or ignoring case.
     auto inListing = [&](const Listing* l) {
       if (l == nullptr) return false;
-      int64_t i = l->find(whole);
-      if (i < 0 && cutForm() != whole) i = l->find(cut);
+      std::string_view found;
+      PathKind what = PathKind::Unknown;
+      int64_t i = l->find(whole, found, what);
+      if (i < 0 && cutForm() != whole) i = l->find(cut, found, what);
       if (i < 0) return false;
-      hit.assign(l->name(static_cast<uint32_t>(i)));
-      kindOf = l->kind[static_cast<size_t>(i)];
+      hit.assign(found);
+      kindOf = what;
       return true;
     };
     // The disk itself, for one form of the name.

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -88,7 +89,24 @@ class FolderListings {
     std::string pool;               // the names, each followed by a NUL
     std::vector<uint32_t> start;    // where each name begins
     std::vector<PathKind> kind;     // what each is
-    std::vector<uint32_t> groups;   // open addressing: a group's first name + 1, 0 empty
+    // A group as its slot holds it: its head (the first name + 1, 0 for an empty slot), the
+    // head's length and what it is, and the head's characters when it has at most kShort, else
+    // where it lies in the pool; so that a lookup of a short name that heads its group reads its
+    // slot and nothing else.
+    struct Group {
+      static constexpr size_t kShort = 8;
+      char text[kShort] = {};  // the head, or (longer heads) its place in the pool
+      uint32_t first = 0;
+      uint16_t len = 0;
+      PathKind kind = PathKind::Unknown;
+      std::string_view head(const std::string& pool) const {
+        if (len <= kShort) return std::string_view(text, len);
+        uint32_t at = 0;
+        std::memcpy(&at, text, sizeof at);
+        return std::string_view(pool.data() + at, len);
+      }
+    };
+    std::vector<Group> groups;      // open addressing
     std::vector<uint32_t> next;     // the next name of the same group + 1, 0 at its end
     mutable std::vector<uint32_t> sorted;  // the names in byte order, made when first asked for
     std::string_view name(uint32_t i) const {
@@ -96,9 +114,12 @@ class FolderListings {
       return std::string_view(pool.data() + start[i], end - start[i] - 1);
     }
     const std::vector<uint32_t>& byteOrder() const;
-    // The name that stands for want (exact first, else the smallest equal ignoring case), or -1.
-    int64_t find(std::string_view want) const;
-    void build(std::vector<std::pair<std::string, PathKind>> names);
+    // The name that stands for want (exact first, else the smallest equal ignoring case), or -1;
+    // with the name and what it is.
+    int64_t find(std::string_view want, std::string_view& found, PathKind& what) const;
+    // Names are added one at a time, then indexed once.
+    void add(std::string_view n, PathKind k);
+    void index();
   };
   // The folder's listing, read again when its stamp has changed (or always, with fresh); null
   // when it is no folder or cannot be read.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,14 +14,33 @@ namespace cat {
 // What a path is, as far as the disk tells.
 enum class PathKind : uint8_t { Unknown, File, Other, Missing };
 
+// Where a folder's names go as the folder is read, one at a time.
+class NameSink {
+ public:
+  virtual void add(std::string_view name, PathKind kind) = 0;
+
+ protected:
+  ~NameSink() = default;
+};
+
 class FolderOs {
  public:
   virtual ~FolderOs() = default;
   // The folder's last modification time in nanoseconds since 1970 (UTC); false when the path is
   // no folder.
   virtual bool stamp(const std::string& folder, int64_t& ns) = 0;
-  // The folder's names (without "." and "..") with what each is; false when it cannot be read.
-  virtual bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) = 0;
+  // The folder's names (without "." and "..") with what each is, each handed on as it is read;
+  // false when the folder cannot be read.
+  virtual bool list(const std::string& folder, NameSink& into) = 0;
+  // The same into a list.
+  bool listNames(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) {
+    struct Into final : NameSink {
+      explicit Into(std::vector<std::pair<std::string, PathKind>>& n) : names(n) {}
+      void add(std::string_view name, PathKind kind) override { names.emplace_back(std::string(name), kind); }
+      std::vector<std::pair<std::string, PathKind>>& names;
+    } into(names);
+    return list(folder, into);
+  }
   // What the path is, its last part matched as the disk matches names; Missing when nothing is
   // there, Unknown when the disk cannot tell.
   virtual PathKind look(const std::string& path) = 0;

@@ -30,15 +30,15 @@ class PosixFolders final : public FolderOs {
     ns = nanoseconds(st.st_mtim);
     return true;
   }
-  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+  bool list(const std::string& folder, NameSink& into) override {
     DIR* d = ::opendir(folder.c_str());
     if (d == nullptr) return false;
     while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
+      const std::string_view n = e->d_name;
       if (n == "." || n == "..") continue;
-      names.emplace_back(n, e->d_type == DT_REG   ? PathKind::File
-                            : e->d_type == DT_DIR ? PathKind::Other
-                                                  : PathKind::Unknown);
+      into.add(n, e->d_type == DT_REG   ? PathKind::File
+                  : e->d_type == DT_DIR ? PathKind::Other
+                                        : PathKind::Unknown);
     }
     ::closedir(d);
     return true;

@@ -31,7 +31,7 @@ class WinFolders final : public FolderOs {
     ns = nanoseconds(d.ftLastWriteTime);
     return true;
   }
-  bool list(const std::string& folder, std::vector<std::pair<std::string, PathKind>>& names) override {
+  bool list(const std::string& folder, NameSink& into) override {
     WIN32_FIND_DATAW fd{};
     HANDLE h = ::FindFirstFileExW((hostPath(folder) + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -39,7 +39,7 @@ class WinFolders final : public FolderOs {
     do {
       const std::wstring n = fd.cFileName;
       if (n == L"." || n == L"..") continue;
-      names.emplace_back(narrow(n), kindOf(fd.dwFileAttributes));
+      into.add(narrow(n), kindOf(fd.dwFileAttributes));
     } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
     return true;

@@ -36,10 +36,7 @@ const Lead& leadFor(char cc, bool linePending) {
 
 Console::~Console() { push(); }
 
-char* Console::room(size_t n) {
-  if (piece_.size() < used_ + n) piece_.resize(std::max(piece_.size() * 2, used_ + n));
-  return piece_.data() + used_;
-}
+void Console::grow(size_t n) { piece_.resize(std::max(piece_.size() * 2, used_ + n)); }
 
 void Console::push() {
   if (used_ == 0) return;

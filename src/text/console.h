@@ -66,7 +66,11 @@ class Console {
   bool shared_;
   // The bytes of the writes since the last hand-over to the console, made in place: records
   // are written here and handed over in one piece before the console is used otherwise.
-  char* room(size_t n);  // room for n more bytes past those held
+  char* room(size_t n) {  // room for n more bytes past those held
+    if (piece_.size() - used_ < n) grow(n);
+    return piece_.data() + used_;
+  }
+  void grow(size_t n);
   // The records that end at each of ends in bytes, the last a prompt or not.
   void emit(const char* bytes, const uint32_t* ends, size_t n, bool prompt);
   void push();           // hands what is held to the console

@@ -480,15 +480,12 @@ void putColumns(const Prepared& p, const Word* row, size_t from, char* dst) {
   putFields(p, row, from, dst);
 }
 
-const Prepared& Layout::prepared() const {
-  if (!ready_) {
-    prepared_.columns = prepareColumns(items_, prepared_);
-    prepareInto(items_, prepared_);
-    prepared_.constant = prepared_.columns && prepared_.runs.empty();
-    if (prepared_.constant) buildColumns(prepared_, {}, prepared_.fixed);
-    ready_ = true;
-  }
-  return prepared_;
+void Layout::prepare() const {
+  prepared_.columns = prepareColumns(items_, prepared_);
+  prepareInto(items_, prepared_);
+  prepared_.constant = prepared_.columns && prepared_.runs.empty();
+  if (prepared_.constant) buildColumns(prepared_, {}, prepared_.fixed);
+  ready_ = true;
 }
 
 void build(const Layout& layout, std::span<const Val> values, Built& b) {

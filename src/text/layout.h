@@ -115,10 +115,14 @@ class Layout {
     prepared_.steps.clear();
     ready_ = false;
   }
-  const Prepared& prepared() const;
+  const Prepared& prepared() const {
+    if (!ready_) prepare();
+    return prepared_;
+  }
 
  private:
   std::vector<Item> items_;
+  void prepare() const;
   mutable Prepared prepared_;  // a cache: made from items_ on first use
   mutable bool ready_ = false;
 };

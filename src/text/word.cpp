@@ -25,10 +25,17 @@ void PACKCH(CWords src, Words dst, Word n) {
   if (n < 1) return;
   const bool neg = at(src, 1) < 0;
   const int32_t words = (static_cast<int32_t>(n) + 1) / 2;
-  for (int32_t k = 1; k <= words; ++k) {
-    const int32_t first = mag16(at(src, 2 * k - 1));
-    const int32_t second = lowByte(at(src, 2 * k));
-    put(dst, k, wrap16(first + 256 * second));
+  const size_t w = static_cast<size_t>(words);
+  if (2 * w <= src.size() && w <= dst.size()) {  // every place within the arrays: no checks
+    const Word* s = src.data();
+    Word* d = dst.data();
+    for (size_t k = 0; k < w; ++k) d[k] = wrap16(mag16(s[2 * k]) + 256 * lowByte(s[2 * k + 1]));
+  } else {
+    for (int32_t k = 1; k <= words; ++k) {
+      const int32_t first = mag16(at(src, 2 * k - 1));
+      const int32_t second = lowByte(at(src, 2 * k));
+      put(dst, k, wrap16(first + 256 * second));
+    }
   }
   if (neg) put(dst, 1, wrap16(-static_cast<int32_t>(at(dst, 1))));
 }
@@ -38,10 +45,20 @@ void PACKCH(CWords src, Words dst, Word n) {
 void UNPKCH(Words buf, Word n) {
   if (n < 2) return;
   const bool neg = at(buf, 1) < 0;
-  for (int32_t k = n / 2; k >= 1; --k) {
-    const uint16_t w = static_cast<uint16_t>(mag16(at(buf, k)));
-    put(buf, 2 * k, static_cast<Word>(w >> 8));
-    put(buf, 2 * k - 1, static_cast<Word>(w & 0xFF));
+  const size_t words = static_cast<size_t>(n / 2);
+  if (2 * words <= buf.size()) {  // every place within the array: no checks
+    Word* b = buf.data();
+    for (size_t k = words; k-- > 0;) {
+      const uint16_t w = static_cast<uint16_t>(mag16(b[k]));
+      b[2 * k + 1] = static_cast<Word>(w >> 8);
+      b[2 * k] = static_cast<Word>(w & 0xFF);
+    }
+  } else {
+    for (int32_t k = n / 2; k >= 1; --k) {
+      const uint16_t w = static_cast<uint16_t>(mag16(at(buf, k)));
+      put(buf, 2 * k, static_cast<Word>(w >> 8));
+      put(buf, 2 * k - 1, static_cast<Word>(w & 0xFF));
+    }
   }
   if (neg) put(buf, 1, wrap16(-static_cast<int32_t>(at(buf, 1))));
 }
