@@ -1,6 +1,7 @@
 // The main program and its menu.
 #include "catalog/catmnt.h"
 
+#include <array>
 #include <string>
 
 #include "catalog/commands.h"
@@ -66,11 +67,13 @@ void menuLoop(Run& run) {
   run.last = static_cast<Word>(run.counts.maps + 1);
   GTWORD(run.in, run.line.text, run.choiceWord, run.line.pos);
   for (;;) {
-    std::array<Word, 25> name{};
-    for (size_t i = 0; i < 25; ++i) name[i] = lowByte(run.paths.project[i]);
+    // The count, then the project file's name a character a field.
+    std::array<Word, 26> row;
+    row[0] = run.counts.maps;
+    for (size_t i = 0; i < 25; ++i) row[i + 1] = lowByte(run.paths.project[i]);
     static const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
     static const Layout kMenu{lit("      "), lit(menuText()), noEnd};
-    io.writeFormatted(kConsole, kCount, {run.counts.maps, CWords(name)});
+    io.writeRow(kConsole, kCount, row);
     Word convPos = 1;
     if (emptyText(run.choiceWord)) {
       io.writeFormatted(kConsole, kMenu, {});

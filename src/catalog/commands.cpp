@@ -1,6 +1,10 @@
 // ADD, FIND, LIST and DELETE.
 #include "catalog/commands.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "files/directory.h"
 #include "files/format.h"
 #include "files/opnfil.h"
@@ -111,9 +115,11 @@ void cmdFind(Run& run) {
   // The last field is a word that nothing sets: it always shows 0.
   static const Layout kFound{lit(" "), A(2).times(ENTRY_NAME_WORDS), lit(" TYPE"), I(5), lit(" SUBJs"), I(5),
                              lit(" ITEMS"), I(5), I(5)};
-  io.writeFormatted(kConsole, kFound,
-                    {CWords(e).subspan(0, ENTRY_NAME_WORDS), at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
-                     at(e, ENTRY_ITEM_WORD), 0});
+  std::array<Word, ENTRY_NAME_WORDS + 4> row;
+  std::copy_n(e.begin(), ENTRY_NAME_WORDS, row.begin());
+  const Word rest[] = {at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD), at(e, ENTRY_ITEM_WORD), 0};
+  std::copy(std::begin(rest), std::end(rest), row.begin() + ENTRY_NAME_WORDS);
+  io.writeRow(kConsole, kFound, row);
 }
 
 void cmdList(Run& run) {
@@ -134,9 +140,12 @@ void cmdList(Run& run) {
       else if (w < 256) w = wrap16(w + 0x2000);
     }
     static const Layout kRow{lit(" "), A(2).times(ENTRY_NAME_WORDS), I(3), X(3), I(3), I(5).times(6)};
-    io.writeFormatted(kConsole, kRow,
-                      {CWords(e).subspan(0, ENTRY_NAME_WORDS), bits[0], bits[1], at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
-                       at(e, ENTRY_ITEM_WORD), at(e, ENTRY_ITRO_WORD), at(e, ENTRY_COLS_WORD), at(e, ENTRY_BYTE_WORD)});
+    std::array<Word, ENTRY_NAME_WORDS + 8> row;
+    std::copy_n(e.begin(), ENTRY_NAME_WORDS, row.begin());
+    const Word rest[] = {bits[0], bits[1], at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),
+                         at(e, ENTRY_ITEM_WORD), at(e, ENTRY_ITRO_WORD), at(e, ENTRY_COLS_WORD), at(e, ENTRY_BYTE_WORD)};
+    std::copy(std::begin(rest), std::end(rest), row.begin() + ENTRY_NAME_WORDS);
+    io.writeRow(kConsole, kRow, row);
   }
 }
 

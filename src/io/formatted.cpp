@@ -149,7 +149,7 @@ void IoSystem::consoleWritten() {
   // Console output goes out in pieces; what it reports as done has reached the disk first.
   if (con_.pendingOut() >= kConsolePiece) {
     syncAll();
-    con_.io().flush();
+    con_.flush();
   }
 }
 
@@ -167,6 +167,16 @@ Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<cons
   }
   fmt::build(layout, values, built_);
   return writeRecords(ch, built_);
+}
+
+Word IoSystem::writeRow(Word ch, const fmt::Layout& layout, CWords fields) {
+  const fmt::Prepared& p = layout.prepared();
+  if (isConsoleChannel(ch) && p.columns && fields.size() >= p.fields && con_.writeColumns(p, fields.data())) {
+    consoleWritten();
+    return st::kOk;
+  }
+  std::vector<fmt::Val> values(fields.begin(), fields.end());
+  return writeFormatted(ch, layout, values);
 }
 
 void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {

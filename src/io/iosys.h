@@ -87,6 +87,8 @@ class IoSystem {
   Word writeFormatted(Word ch, const fmt::Layout& layout, std::initializer_list<fmt::Val> values) {
     return writeFormatted(ch, layout, std::span<const fmt::Val>(values.begin(), values.size()));
   }
+  // The same when every field takes a word, the fields' words in order (a row of a listing).
+  Word writeRow(Word ch, const fmt::Layout& layout, CWords fields);
   // Free-form write: one record of a blank and the texts, at most 79 characters after the blank.
   void writeFree(Word ch, const std::vector<std::string>& texts);
 

@@ -51,6 +51,12 @@ class ConsoleIo {
   virtual size_t pendingOut() const = 0;
   virtual void writeErr(const std::string& bytes) = 0;  // flushes standard output first
   virtual void flush() = 0;
+  // These bytes after those buffered, and all flushed (a console may write them from where they
+  // are, without taking them into its buffer first).
+  virtual void flushWith(std::string_view bytes) {
+    writeOut(bytes);
+    flush();
+  }
   virtual bool inIsTerminal() const = 0;
   virtual bool outIsTerminal() const = 0;
 };

@@ -23,6 +23,7 @@ class SystemConsole final : public ConsoleIo {
   size_t pendingOut() const override { return out_.size(); }
   void writeErr(const std::string& bytes) override;
   void flush() override;
+  void flushWith(std::string_view bytes) override;
   bool inIsTerminal() const override { return inTty_; }
   bool outIsTerminal() const override { return outTty_; }
 

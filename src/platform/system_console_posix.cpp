@@ -60,4 +60,12 @@ void SystemConsole::flush() {
   out_.clear();
 }
 
+void SystemConsole::flushWith(std::string_view bytes) {
+  if (!out_.empty()) {
+    out_ += bytes;
+    return flush();
+  }
+  if (!bytes.empty()) writeAll(1, bytes.data(), bytes.size());
+}
+
 }  // namespace cat

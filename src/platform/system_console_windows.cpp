@@ -71,6 +71,14 @@ void SystemConsole::flush() {
   out_.clear();
 }
 
+void SystemConsole::flushWith(std::string_view bytes) {
+  if (!out_.empty()) {
+    out_ += bytes;
+    return flush();
+  }
+  if (!bytes.empty()) writeAll(outHandle_, bytes.data(), bytes.size());
+}
+
 }  // namespace cat
 
 #endif

@@ -118,10 +118,7 @@ Word Console::readLine(std::string& data) {
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  if (!io_.inputReady()) {
-    push();
-    io_.flush();
-  }
+  if (!io_.inputReady()) flush();
   const bool got = io_.readLine(data, 4096);
   m.linePending = false;
   if (!got) {
@@ -138,17 +135,16 @@ Word Console::readLine(std::string& data) {
 }
 
 bool Console::rawLine(std::string& line, size_t keep) {
-  if (!io_.inputReady()) {
-    push();
-    io_.flush();
-  }
+  if (!io_.inputReady()) flush();
   return io_.readLine(line, keep);
 }
 
 void Console::endLine() {
-  push();
-  if (out().linePending) io_.writeOut("\r\n");
-  io_.flush();
+  if (out().linePending) {
+    std::memcpy(room(2), "\r\n", 2);
+    used_ += 2;
+  }
+  flush();
 }
 
 }  // namespace cat

@@ -52,6 +52,11 @@ class Console {
   // At every end of the program: CR LF when a line is pending on the output side.
   void endLine();
   bool outLinePending() const { return out().linePending; }
+  // Every byte written so far out of the program.
+  void flush() {
+    io_.flushWith(std::string_view(piece_.data(), used_));
+    used_ = 0;
+  }
   // The console itself, with every byte written so far handed to it.
   ConsoleIo& io() {
     push();

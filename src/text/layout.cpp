@@ -2,6 +2,7 @@
 #include "text/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "text/status.h"
@@ -333,9 +334,24 @@ struct Slots {
   int low, high;
 };
 
+// The numbers 0 to 999 right-aligned in 3 columns, one after another: most fields hold one.
+constexpr std::array<char, 3000> kThree = [] {
+  std::array<char, 3000> t{};
+  for (int v = 0; v < 1000; ++v) {
+    t[static_cast<size_t>(3 * v)] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+    t[static_cast<size_t>(3 * v + 1)] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+    t[static_cast<size_t>(3 * v + 2)] = static_cast<char>('0' + v % 10);
+  }
+  return t;
+}();
+
 // An integer right-aligned in the blank columns [at, at + width), or asterisks when it does
 // not fit.
 inline void numberAt(char* at, Word v, const Slots& r) {
+  if (v >= 0 && v < 1000 && r.width >= 3) {
+    std::memcpy(at + r.width - 3, kThree.data() + 3 * v, 3);
+    return;
+  }
   if (v < r.low || v > r.high) {
     std::memset(at, '*', r.width);
     return;
