@@ -226,8 +226,11 @@ Result measure(const Workload& w, int runs) {
     r.floor = firstFloor.seconds;
     return r;
   }
-  // A program that takes long gets fewer runs: about 30 s for the row.
-  r.runs = std::max(1, std::min(runs, static_cast<int>(30 / std::max(first.seconds + firstFloor.seconds, 1e-9))));
+  // A program that takes long gets fewer runs: about 30 s for the row. One that takes a few
+  // milliseconds gets more, up to 51, so that its median stands above the machine's noise.
+  const double pair = std::max(first.seconds + firstFloor.seconds, 1e-9);
+  r.runs = std::max(1, std::min(runs, static_cast<int>(30 / pair)));
+  if (pair < 0.1) r.runs = std::max(r.runs, std::min(51, static_cast<int>(2 / pair)));
   for (int i = 0; i < r.runs; ++i) {
     // Side by side, in turns, so that the machine's load falls on both alike.
     for (int k = 0; k < 2; ++k) {
@@ -428,7 +431,7 @@ int main(int argc, char** argv) {
                 1.3, "", "", lowerOk ? "ok" : "OFF TARGET");
   }
   std::printf("one-shot rows: %d sessions a sample; peak RSS: under 6 MB for every catmnt session, under 16 MB for "
-              "dump; median of %d runs each, side by side\n",
+              "dump; median of %d runs each (rows of a few milliseconds: up to 51), side by side\n",
               oneShots, runs);
   return good ? 0 : 1;
 }
