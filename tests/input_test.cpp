@@ -86,6 +86,33 @@ TEST(Gtword, SeparatorsAndParentheses) {
   }
 }
 
+// The same words where they end the line's 80 places (so that a word reaches the line's end).
+TEST(Gtword, WordsAtTheEndOfTheLine) {
+  const WordCase cases[] = {
+      {"2 ROADS", 2, "ROADS", 8}, {"2,ROADS", 2, "ROADS", 8}, {"2 ;ROADS", 2, "ROADS", 9}, {"2 , ROADS", 2, "", 4},
+      {"2; ROADS", 2, "", 3},     {"ROADS(1)", 6, "(", 6},    {"X ABCDEFGHIJKL", 2, "ABCDEFGHIJKL", 15},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.line;
+    const Word shift = static_cast<Word>(80 - text.size());
+    Env e;
+    Line l = lineOf(std::string(static_cast<size_t>(shift), 'Z') + text);
+    WordBuf w{};
+    Word pos = static_cast<Word>(c.startPos + shift);
+    GTWORD(e.inp, l, w, pos);
+    EXPECT_EQ(textOf(w), c.word) << c.line;
+    EXPECT_EQ(pos, c.endPos + shift) << c.line;
+  }
+  // Thirteen characters up to the line's end: too long.
+  Env e("next\n");
+  Line l = lineOf(std::string(66, 'Z') + " ABCDEFGHIJKLM");
+  WordBuf w{};
+  Word pos = 67;
+  GTWORD(e.inp, l, w, pos);
+  EXPECT_EQ(textOf(w), "NEXT");
+  EXPECT_EQ(e.shown(), "WORD TOO LONG ABCDEFGHIJKLM PLEASE RE-ENTER \r\n\r\n? ");
+}
+
 TEST(Gtword, TooLongAsksForANewLine) {
   Env e("next\n");
   Line l = lineOf("ABCDEFGHIJKLM");

@@ -62,17 +62,40 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
       if (cur() == ',') step();
       if (cur() == ';') step();
     }
-    for (;;) {
-      const Word c = cur();
-      if (c == 0 || c == ' ' || c == ',' || c == ';') return;
-      if (c == '(' || c == ')') {
-        if (count == 0) put(word, 1, c);
-        return;
+    const size_t from = static_cast<size_t>(std::max<int32_t>(position, 1) - 1);
+    if (position >= 1 && from + 13 <= line.size() && word.size() >= 12) {
+      // The line holds every place the word can reach: its characters are read straight off.
+      const Word* l = line.data() + from;
+      size_t k = 0;
+      bool tooLong = false;
+      for (;; ++k) {
+        const Word c = l[k];
+        if (c == 0 || c == ' ' || c == ',' || c == ';') break;
+        if (c == '(' || c == ')') {
+          if (k == 0) word[0] = c;
+          break;
+        }
+        if (k == 12) {  // a 13th character
+          tooLong = true;
+          break;
+        }
+        word[k] = c;
       }
-      ++count;
-      if (count == 13) break;
-      put(word, count, c);
-      step();
+      position = wrap16(position + static_cast<int32_t>(k));
+      if (!tooLong) return;
+    } else {
+      for (;;) {
+        const Word c = cur();
+        if (c == 0 || c == ' ' || c == ',' || c == ';') return;
+        if (c == '(' || c == ')') {
+          if (count == 0) put(word, 1, c);
+          return;
+        }
+        ++count;
+        if (count == 13) break;
+        put(word, count, c);
+        step();
+      }
     }
     // Too long: show the 13 characters and take the word from a new line.
     std::vector<Word> shown;
