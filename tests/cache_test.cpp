@@ -115,6 +115,46 @@ TEST(Cache, FailingWriteBackKeepsTheBlockAndIsTriedAgain) {
   EXPECT_EQ(le16_get(&d.host.bytes("PROJ")[dir_entry_pos(2)]), 4);
 }
 
+// A held file's records are read from the copy without a copy into the cache; a stored entry
+// makes the record the cache's own; and when the copy goes away (a write to the file failed) the
+// record is read as the file holds it.
+TEST(Cache, RecordsOfAHeldCopy) {
+  Dir d(3);
+  d.io.hold(2, 3 * DIR_RECORD_BYTES);
+  Entry e{};
+  Word st = 0;
+  for (int k : {2, 17, 33}) GETMAP(d.files, 2, k, e, st);  // the third read holds the file
+  ASSERT_NE(d.io.held(2), nullptr);
+  const int reads = d.host.reads;
+  GETMAP(d.files, 2, 18, e, st);
+  EXPECT_EQ(e[0], 18);
+  EXPECT_TRUE(d.files.cache.lazy);
+  Entry w{};
+  w.fill(9);
+  PUTMAP(d.files, 2, 19, w, st);
+  EXPECT_FALSE(d.files.cache.lazy);
+  GETMAP(d.files, 2, 18, e, st);
+  EXPECT_EQ(e[0], 18);
+  GETMAP(d.files, 2, 19, e, st);
+  EXPECT_EQ(e[0], 9);
+  flushCache(d.files);
+  EXPECT_EQ(le16_get(&d.host.bytes("PROJ")[dir_entry_pos(19)]), 9);
+  EXPECT_EQ(le16_get(&d.host.bytes("PROJ")[dir_entry_pos(20)]), 20);
+  EXPECT_EQ(d.host.reads, reads);  // all from the copy
+  // The copy goes away while a record of it is held: the record is read from the file.
+  GETMAP(d.files, 2, 34, e, st);
+  EXPECT_TRUE(d.files.cache.lazy);
+  d.host.file("PROJ")->readOnly = true;
+  std::array<uint8_t, DIR_RECORD_BYTES> other{};
+  EXPECT_NE(d.io.writeDirect(2, 1, other), 0);
+  d.host.file("PROJ")->readOnly = false;
+  EXPECT_EQ(d.io.held(2), nullptr);
+  GETMAP(d.files, 2, 35, e, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(e[0], 35);
+  EXPECT_FALSE(d.files.cache.lazy);
+}
+
 TEST(Cache, FailedReadHoldsNoBlock) {
   Env e;
   Entry x{};

@@ -19,7 +19,37 @@ void message(FilesEnv& env, const char* routine, bool writing, Word status, Word
                         {status, rec, channel});
 }
 
+// Makes a record taken from the held copy the cache's own bytes. Nothing writes the file while
+// the cache holds a record taken from its copy but the cache itself, so that when the copy is
+// gone (its channel closed, or a write to it failed) the record is read as the file holds it.
+void own(FilesEnv& env) {
+  BlockCache& k = env.cache;
+  if (!k.lazy) return;
+  k.lazy = false;
+  const size_t at = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
+  if (const auto* image = env.io.held(k.channel); image != nullptr && at + DIR_RECORD_BYTES <= image->size()) {
+    std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.bytes.begin());
+    return;
+  }
+  size_t have = 0;
+  if (env.io.readDirect(k.channel, k.block, k.bytes, &have) > 0) have = 0;
+  std::fill(k.bytes.begin() + static_cast<std::ptrdiff_t>(have), k.bytes.end(), uint8_t{0});
+}
+
+// The held record's bytes where they are: the cache's own, or the held copy's.
+const uint8_t* blockData(FilesEnv& env) {
+  const BlockCache& k = env.cache;
+  if (k.lazy) {
+    const size_t at = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
+    if (const auto* image = env.io.held(k.channel); image != nullptr && at + DIR_RECORD_BYTES <= image->size())
+      return image->data() + at;
+    own(env);
+  }
+  return k.bytes.data();
+}
+
 Word writeBack(FilesEnv& env, Word channel) {
+  own(env);
   if (env.ordered && env.io.unsyncedOtherThan(channel, env.cache.block)) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
@@ -44,6 +74,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
     k.channel = c;
     k.block = 0;
     k.modified = 0;
+    k.lazy = false;
   }
   if (k.block == b) return 0;
   if (k.modified == 1) {
@@ -55,12 +86,13 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   }
   k.block = b;
   k.modified = 0;
+  k.lazy = false;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
-  // transfer.
+  // transfer (and without a copy until one is needed).
   if (const auto* image = env.io.held(c); image != nullptr && b >= 1) {
     const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
     if (at + DIR_RECORD_BYTES <= image->size()) {
-      std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.bytes.begin());
+      k.lazy = true;
       k.have = DIR_RECORD_BYTES;
       k.onDisk = true;
       return 0;
@@ -94,7 +126,7 @@ void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& statu
   if (st::isError(status)) return;
   const size_t off = offsetOf(index);
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);  // words past the array are dropped
-  decodeWords(std::span<const uint8_t>(env.cache.bytes.data() + 2 * off, 2 * n), entry.subspan(0, n));
+  decodeWords(std::span<const uint8_t>(blockData(env) + 2 * off, 2 * n), entry.subspan(0, n));
 }
 
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
@@ -105,6 +137,7 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   const size_t off = offsetOf(index);
   // Words past the array store as 0.
   const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);
+  own(env);
   uint8_t* at = env.cache.bytes.data() + 2 * off;
   encodeWordsInto(entry.subspan(0, n), std::span<uint8_t>(at, 2 * n));
   std::fill_n(at + 2 * n, 2 * (DIR_ENTRY_WORDS - n), uint8_t{0});

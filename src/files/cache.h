@@ -20,6 +20,9 @@ struct BlockCache {
   Word modified = 0; // 1: the data differ from the record on disk
   // The record's bytes: an entry read is decoded from them, an entry stored is encoded into them.
   std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
+  // A record taken from the held copy is not copied at once: its entries are read from the copy
+  // until the cache needs the bytes as its own (an entry stored, the record written).
+  bool lazy = false;
   // Inside knowledge, no field of the cache's own: the data are known to be what the record on
   // disk holds (just read or written back, nothing stored since).
   bool onDisk = false;
