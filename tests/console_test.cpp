@@ -1,7 +1,10 @@
 // Console records, carriage control, the two console states and line reads.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "fixture.h"
 
@@ -80,6 +83,40 @@ TEST(ConsoleRecords, PromptFollowedByRecordContinuesTheLine) {
   f.io.writeFormatted(6, {lit(" ASK "), noEnd}, {});
   f.io.writeFormatted(6, {lit(" MORE")}, {});
   EXPECT_EQ(f.shown(), "ASK  MORE");
+}
+
+// Records of fixed columns made straight in the console's bytes show as the records built
+// apart do: one record and several, empty ones, fields that open a record, after a record, after
+// a prompt and first of all.
+TEST(ConsoleRecords, ColumnsMadeInPlaceShowAsBuilt) {
+  const Layout layouts[] = {
+      {lit(" N"), I(5), A(2).times(2)},
+      {nl, lit(" "), I(5), lit(" MAPS IN "), A(1).times(4)},
+      {lit("0A"), nl, nl, lit("+"), I(3), noEnd},
+      {I(4), nl, A(2).times(2), lit(" X")},
+      {lit(" "), L(1), X(2), I(2), nl, lit("1P"), I(6)},
+  };
+  const std::array<Word, 8> row{-7, 0x4241, 0x4443, 123, 1, -32768, 99, 5};
+  const char* before[] = {"", " A", "?"};  // nothing, a record, a prompt
+  for (size_t li = 0; li < std::size(layouts); ++li) {
+    for (const char* b : before) {
+      Fixture direct(""), built("");
+      for (Fixture* f : {&direct, &built}) {
+        if (std::string(b) == "?") {
+          f->io.writeFormatted(6, {lit(" ?"), noEnd}, {});
+        } else if (*b != '\0') {
+          f->io.writeFormatted(6, {lit(b)}, {});
+        }
+      }
+      const Prepared& p = layouts[li].prepared();
+      ASSERT_TRUE(p.columns);
+      ASSERT_TRUE(direct.con.writeColumns(p, row.data()));
+      std::vector<Val> values(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(p.fields));
+      built.con.writeRecords(build(layouts[li], values));
+      for (Fixture* f : {&direct, &built}) f->io.writeFormatted(6, {lit(" END")}, {});
+      EXPECT_EQ(direct.shown(), built.shown()) << "layout " << li << " after \"" << b << "\"";
+    }
+  }
 }
 
 TEST(ConsoleRecords, FreeFormRecordsHold79Characters) {

@@ -101,7 +101,40 @@ bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
     used_ += static_cast<size_t>(o - base);
     return true;
   }
-  // Several records (or a field in the first column): made whole first, then written as any.
+  // Several records: each after its lead, the fields put where their records went.
+  constexpr size_t kMostRecords = 16;
+  const size_t n = p.ends.size();
+  if (!p.fieldOpensRecord && n <= kMostRecords) {
+    char* const base = room(len + n * 7 + sizeof(Lead::bytes));
+    char* o = base;
+    ConsoleMarks& m = out();
+    std::ptrdiff_t shift[kMostRecords];
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t to = p.ends[i];
+      const bool empty = to == from;  // shows one blank
+      const char* rec = empty ? " " : p.record.data() + from;
+      const size_t recLen = empty ? 1 : to - from;
+      size_t skip = 0;  // the carriage control is not shown, but after a prompt
+      if (!m.promptPending) {
+        const Lead& l = leadFor(rec[0], m.linePending);
+        std::memcpy(o, l.bytes, sizeof l.bytes);
+        o += l.len;
+        skip = 1;
+      }
+      std::memcpy(o, rec + skip, recLen - skip);
+      shift[i] = (o - base) - static_cast<std::ptrdiff_t>(from + skip);
+      o += recLen - skip;
+      from = to;
+      m.linePending = true;
+      m.promptPending = false;
+    }
+    m.promptPending = p.prompt;
+    fmt::putFieldsAt(p, row, shift, base);
+    used_ += static_cast<size_t>(o - base);
+    return true;
+  }
+  // A field in the first column of a record: made whole first, then written as any.
   char made[512];
   if (len > sizeof made) return false;
   fmt::putColumns(p, row, 0, made);

@@ -118,6 +118,7 @@ bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
   p.runs.clear();
   p.fields = 0;
   p.firstField = 0;
+  p.fieldOpensRecord = false;
   p.prompt = false;
   size_t pending = 0;  // skipped columns not yet followed by characters
   for (const Item& it : items) {
@@ -149,6 +150,7 @@ bool prepareColumns(const std::vector<Item>& items, Prepared& p) {
         p.record.append(pending, ' ');
         pending = 0;
         run.at = p.record.size();
+        if (run.at == (p.ends.empty() ? 0 : p.ends.back())) p.fieldOpensRecord = true;
         p.record.append(static_cast<size_t>(run.width) * r, ' ');
         p.runs.push_back(run);
         p.fields += r;
@@ -489,6 +491,19 @@ bool rowOfWords(const Prepared& p, std::span<const Val> values, Word* row) {
     }
   }
   return n == fields;
+}
+
+void putFieldsAt(const Prepared& p, const Word* row, const std::ptrdiff_t* shift, char* dst) {
+  for (const Prepared::Run& run : p.runs) {
+    const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
+    char* const at = dst + (shift[run.ends] + static_cast<std::ptrdiff_t>(run.at));
+    if (r.kind == Prepared::Step::Int) {
+      for (size_t j = 0; j < run.count; ++j) numberAt(at + j * r.width, row[j], r);
+    } else {
+      wordsAt(at, row, run.count, r);
+    }
+    row += run.count;
+  }
 }
 
 void putColumns(const Prepared& p, const Word* row, size_t from, char* dst) {

@@ -2,6 +2,7 @@
 // characters of one line fill the destinations of a layout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -96,6 +97,7 @@ struct Prepared {
   std::vector<Run> runs;
   size_t fields = 0;      // the fields of all runs
   size_t firstField = 0;  // the first field's column (the record's length when it has none)
+  bool fieldOpensRecord = false;  // some field begins in the first column of its record
 };
 
 // A record layout: the items, and the prepared form, made the first time the layout is built
@@ -168,6 +170,10 @@ bool rowOfWords(const Prepared& p, std::span<const Val> values, Word* row);
 // The records of a layout of fixed columns, one after another, from column `from` of them on,
 // put at dst with each field's word from row in its columns; no field lies before `from`.
 void putColumns(const Prepared& p, const Word* row, size_t from, char* dst);
+
+// The fields of a layout of fixed columns put in its records laid out apart: column c of record
+// r goes to dst + shift[r] + c.
+void putFieldsAt(const Prepared& p, const Word* row, const std::ptrdiff_t* shift, char* dst);
 
 // Fills destinations from the data of one line (the bytes before the first CR or LF).
 // Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
