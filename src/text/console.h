@@ -37,7 +37,7 @@ class Console {
   // True when a line read would not wait (the console's own test, without a hand-over).
   bool inputReady() { return io_.inputReady(); }
   // Bytes written and not flushed yet.
-  size_t pendingOut() const { return used_ + io_.pendingOut(); }
+  size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
   // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), or 6407
   // for a line of more than 131 characters typed at a terminal.
@@ -45,6 +45,7 @@ class Console {
   // Raw bytes on standard output, marks untouched.
   void raw(const std::string& bytes) {
     push();
+    handed_ = true;
     io_.writeOut(bytes);
   }
   // A raw line from standard input (no marks, no prompt); false when no input is left.
@@ -56,10 +57,12 @@ class Console {
   void flush() {
     io_.flushWith(std::string_view(piece_.data(), used_));
     used_ = 0;
+    handed_ = false;
   }
   // The console itself, with every byte written so far handed to it.
   ConsoleIo& io() {
     push();
+    handed_ = true;  // what is done with it is not known here
     return io_;
   }
 
@@ -81,6 +84,7 @@ class Console {
   void push();           // hands what is held to the console
   std::string piece_;    // a buffer that only grows
   size_t used_ = 0;      // the bytes of it that are held
+  bool handed_ = false;  // the console may hold bytes of its own (handed over since the last flush)
   ConsoleMarks outMarks_;
   ConsoleMarks inMarks_;
 };
