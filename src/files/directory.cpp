@@ -230,8 +230,12 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
 bool mapsPastBadHeader(FilesEnv& env, Word channel) {
   std::array<uint8_t, DIR_RECORD_BYTES> record{};
   size_t have = 0;
-  if (env.io.readDirect(channel, 1, record, &have) > 0 || have < DIR_ENTRY_BYTES) return false;
+  // The header entry first: the rest of the record is read only when the header is bad.
+  if (env.io.readDirect(channel, 1, std::span<uint8_t>(record.data(), DIR_ENTRY_BYTES), &have) > 0 ||
+      have < DIR_ENTRY_BYTES)
+    return false;
   if (dir_header_last(record.data()) >= 1) return false;
+  if (env.io.readDirect(channel, 1, record, &have) > 0) return false;
   for (int32_t rec = 1; rec <= DIR_MAX_RECORDS; ++rec) {
     if (rec > 1) {
       record.fill(0);
