@@ -34,6 +34,13 @@ DirIndex::Key DirIndex::keyOfEntry(const uint8_t* entry) {
 
 bool DirIndex::pack(const Key& key, Packed& out) {
   out = 0;
+  // Characters of 0 to 127 (names as typed): each is its byte.
+  uint16_t any = 0;
+  for (size_t i = 0; i < 8; ++i) any = static_cast<uint16_t>(any | static_cast<uint16_t>(key[i]));
+  if (any < 0x80) {
+    for (size_t i = 0; i < 8; ++i) out |= static_cast<Packed>(key[i]) << (8 * i);
+    return true;
+  }
   for (size_t i = 0; i < 8; ++i) {
     const int32_t k = key[i];
     int32_t byte = k;
@@ -56,6 +63,7 @@ bool DirIndex::pack(const Key& key, Packed& out) {
 }
 
 DirIndex::Packed DirIndex::packedOfRaw(uint64_t raw) {
+  if ((raw & 0x8000800080008000ull) == 0) return raw;  // no negative word: the bytes are the key
   Packed out = 0;
   for (size_t i = 0; i < 4; ++i) {
     const Word w = static_cast<Word>(static_cast<uint16_t>(raw >> (16 * i)));
@@ -151,7 +159,11 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     entries_ = entries;
     raw_.reserve(DIR_LAST_INDEX_MAX + 1);
     raw_.assign(static_cast<size_t>(entries_) + 1, 0);
-    for (int32_t e = 2; e <= entries_; ++e) readKey(e, image, false);
+    // The entries whose first 8 bytes the copy holds, read at once; the one cut short after them.
+    const int32_t whole = image.size() >= 8 ? static_cast<int32_t>(std::min<size_t>((image.size() - 8) / DIR_ENTRY_BYTES + 1, static_cast<size_t>(entries_))) : 0;
+    int32_t e = 2;
+    for (; e <= whole; ++e) raw_[static_cast<size_t>(e)] = get64(image.data() + dir_entry_pos(e));
+    for (; e <= entries_; ++e) readKey(e, image, false);
     rebuild();
     return;
   }
