@@ -197,7 +197,10 @@ class IoSystem {
       if (it != map_.end()) memo_ = it;
       return it;
     }
-    const_iterator find(Word ch) const { return const_cast<ChannelTable*>(this)->find(ch); }
+    const_iterator find(Word ch) const {
+      if (memo_ != map_.end() && memo_->first == ch) return memo_;
+      return map_.find(ch);
+    }
     Channel& at(Word ch) {
       const iterator it = find(ch);
       if (it == map_.end()) throw std::out_of_range("no such channel");
