@@ -398,11 +398,12 @@ inline void stringAt(char* at, std::string_view s, const Slots& r) {
   }
 }
 
-// Each field's word in its blank columns, the columns of `from` at dst.
-void putFields(const Prepared& p, const Word* row, size_t from, char* dst) {
+// Each field's word in its blank columns, each run at the place where (run) gives.
+template <class Where>
+void putRuns(const Prepared& p, const Word* row, Where where) {
   for (const Prepared::Run& run : p.runs) {
     const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
-    char* const at = dst + (run.at - from);
+    char* const at = where(run);
     if (r.kind == Prepared::Step::Int) {
       for (size_t j = 0; j < run.count; ++j) numberAt(at + j * r.width, row[j], r);
     } else {
@@ -410,6 +411,11 @@ void putFields(const Prepared& p, const Word* row, size_t from, char* dst) {
     }
     row += run.count;
   }
+}
+
+// Each field's word in its blank columns, the columns of `from` at dst.
+void putFields(const Prepared& p, const Word* row, size_t from, char* dst) {
+  putRuns(p, row, [dst, from](const Prepared::Run& run) { return dst + (run.at - from); });
 }
 
 // The records of a layout with fixed columns: all of them as prepared, each field's value put
@@ -494,16 +500,9 @@ bool rowOfWords(const Prepared& p, std::span<const Val> values, Word* row) {
 }
 
 void putFieldsAt(const Prepared& p, const Word* row, const std::ptrdiff_t* shift, char* dst) {
-  for (const Prepared::Run& run : p.runs) {
-    const Slots r{run.kind, static_cast<size_t>(run.width), run.low, run.high};
-    char* const at = dst + (shift[run.ends] + static_cast<std::ptrdiff_t>(run.at));
-    if (r.kind == Prepared::Step::Int) {
-      for (size_t j = 0; j < run.count; ++j) numberAt(at + j * r.width, row[j], r);
-    } else {
-      wordsAt(at, row, run.count, r);
-    }
-    row += run.count;
-  }
+  putRuns(p, row, [dst, shift](const Prepared::Run& run) {
+    return dst + (shift[run.ends] + static_cast<std::ptrdiff_t>(run.at));
+  });
 }
 
 void putColumns(const Prepared& p, const Word* row, size_t from, char* dst) {
