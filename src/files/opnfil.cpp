@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "io/file_names.h"
 
 namespace cat {
 
