@@ -19,6 +19,14 @@ void message(FilesEnv& env, const char* routine, bool writing, Word status, Word
                         {status, rec, channel});
 }
 
+// Record b of channel c where the held copy holds it whole, or null.
+const uint8_t* inCopy(FilesEnv& env, Word c, Word b) {
+  const auto* image = env.io.held(c);
+  if (image == nullptr || b < 1) return nullptr;
+  const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
+  return at + DIR_RECORD_BYTES <= image->size() ? image->data() + at : nullptr;
+}
+
 // Makes a record taken from the held copy the cache's own bytes. Nothing writes the file while
 // the cache holds a record taken from its copy but the cache itself, so that when the copy is
 // gone (its channel closed, or a write to it failed) the record is read as the file holds it.
@@ -26,9 +34,8 @@ void own(FilesEnv& env) {
   BlockCache& k = env.cache;
   if (!k.lazy) return;
   k.lazy = false;
-  const size_t at = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
-  if (const auto* image = env.io.held(k.channel); image != nullptr && at + DIR_RECORD_BYTES <= image->size()) {
-    std::copy_n(image->data() + at, DIR_RECORD_BYTES, k.bytes.begin());
+  if (const uint8_t* record = inCopy(env, k.channel, k.block)) {
+    std::copy_n(record, DIR_RECORD_BYTES, k.bytes.begin());
     return;
   }
   size_t have = 0;
@@ -40,9 +47,7 @@ void own(FilesEnv& env) {
 const uint8_t* blockData(FilesEnv& env) {
   const BlockCache& k = env.cache;
   if (k.lazy) {
-    const size_t at = static_cast<size_t>(k.block - 1) * DIR_RECORD_BYTES;
-    if (const auto* image = env.io.held(k.channel); image != nullptr && at + DIR_RECORD_BYTES <= image->size())
-      return image->data() + at;
+    if (const uint8_t* record = inCopy(env, k.channel, k.block)) return record;
     own(env);
   }
   return k.bytes.data();
@@ -89,14 +94,11 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   k.lazy = false;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
   // transfer (and without a copy until one is needed).
-  if (const auto* image = env.io.held(c); image != nullptr && b >= 1) {
-    const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
-    if (at + DIR_RECORD_BYTES <= image->size()) {
-      k.lazy = true;
-      k.have = DIR_RECORD_BYTES;
-      k.onDisk = true;
-      return 0;
-    }
+  if (inCopy(env, c, b) != nullptr) {
+    k.lazy = true;
+    k.have = DIR_RECORD_BYTES;
+    k.onDisk = true;
+    return 0;
   }
   size_t have = 0;
   const Word s = env.io.readDirect(c, b, k.bytes, &have);
