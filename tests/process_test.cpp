@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,39 +130,65 @@ std::string readUntil(int fd, const std::string& text, std::chrono::seconds limi
   return got;
 }
 
-TEST(Process, HalfALineHeldTheMenuIsShownBeforeTheRestComes) {
-  TempDir d;
-  threeMaps(d);
-  int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
+// catmnt in the folder with standard input from the descriptor and standard output into a pipe,
+// whose reading end is `out`.
+pid_t startPiped(const TempDir& d, int in, int& out) {
+  int p[2];
+  if (::pipe(p) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(d.path().c_str()) != 0) ::_exit(127);
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[0]);
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(out[1]);
+    ::dup2(in, 0);
+    ::dup2(p[1], 1);
+    ::close(p[0]);
+    ::close(p[1]);
     ::execl(CATMNT_BINARY, "catmnt", static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  ::close(p[1]);
+  out = p[0];
+  return pid;
+}
+
+const std::string kMenuPrompt = "1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE  \r\n? ";
+
+TEST(Process, HalfALineHeldTheMenuIsShownBeforeTheRestComes) {
+  TempDir d;
+  threeMaps(d);
+  int in[2], out = -1;
+  ASSERT_EQ(::pipe(in), 0);
+  ::fcntl(in[1], F_SETFD, FD_CLOEXEC);  // the feeder's end stays the feeder's
+  const pid_t pid = startPiped(d, in[0], out);
   ::close(in[0]);
-  ::close(out[1]);
   ASSERT_EQ(::write(in[1], "4", 1), 1);  // the feeder writes half a line, then waits
-  const std::string menu = "1-FINISH 2-ADD 3-FIND 4-LIST 5-DELETE  \r\n? ";
-  const std::string first = readUntil(out[0], menu, std::chrono::seconds(20));
-  EXPECT_NE(first.find(menu), std::string::npos) << "the menu did not come while the line was half written";
+  const std::string first = readUntil(out, kMenuPrompt, std::chrono::seconds(20));
+  EXPECT_NE(first.find(kMenuPrompt), std::string::npos) << "the menu did not come while the line was half written";
   EXPECT_EQ(first.find("NAME            BITS/STATUS"), std::string::npos);
   ASSERT_EQ(::write(in[1], "\n1\n", 3), 3);
   ::close(in[1]);
-  const std::string rest = readUntil(out[0], "", std::chrono::seconds(20));
-  ::close(out[0]);
+  const std::string rest = readUntil(out, "", std::chrono::seconds(20));
+  ::close(out);
   int st = 0;
   ::waitpid(pid, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
   EXPECT_NE(rest.find("NAME            BITS/STATUS"), std::string::npos);  // the listing after the line's end
+}
+
+TEST(Process, ALineWithoutEndShowsTheMenuOnceItsPartIsFull) {
+  // An input that never ends its line (the zero device) is always ready: the menu comes when the
+  // part of the line held is full.
+  TempDir d;
+  threeMaps(d);
+  const int zero = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  int out = -1;
+  const pid_t pid = startPiped(d, zero, out);
+  ::close(zero);
+  const std::string first = readUntil(out, kMenuPrompt, std::chrono::seconds(20));
+  EXPECT_NE(first.find(kMenuPrompt), std::string::npos);
+  ::kill(pid, SIGKILL);
+  ::close(out);
+  ::waitpid(pid, nullptr, 0);
 }
 
 TEST(Process, AFolderAsStandardInputIsAReadError) {
