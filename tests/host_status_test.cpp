@@ -64,8 +64,11 @@ TEST(HostStatus, TheStatusesOfTheRecordFiles) {
 TEST(HostStatus, AFailedTransferIsNeverDone) {
   for (HostOp op : {HostOp::Open, HostOp::Read, HostOp::Write, HostOp::Truncate, HostOp::Sync})
     for (HostErr e : kAll) EXPECT_GT(hostStatus(op, e), 0) << static_cast<int>(op) << " " << static_cast<int>(e);
-  for (HostErr e : kAll)
-    if (e != HostErr::None && e != HostErr::NotFound) EXPECT_GT(hostStatus(HostOp::Remove, e), 0) << static_cast<int>(e);
+  for (HostErr e : kAll) {
+    if (e != HostErr::None && e != HostErr::NotFound) {
+      EXPECT_GT(hostStatus(HostOp::Remove, e), 0) << static_cast<int>(e);
+    }
+  }
 }
 
 }  // namespace
