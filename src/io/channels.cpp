@@ -28,7 +28,7 @@ std::optional<std::string> IoSystem::nameFromCommandLine(Word ch) {
     con_.raw("File name missing or blank - please enter file name\r\nUNIT " + std::to_string(ch) + "? ");
     std::string line;
     lookup_.valid = false;  // what the folder holds may change while the program waits
-    if (!con_.rawLine(line, 80, [this] { syncAndFlush(); })) return std::nullopt;
+    if (!con_.rawLine(line, 80, beforeWait_)) return std::nullopt;
     const auto end = line.find_first_of("\r\n");
     line = trimRight(line.substr(0, end));
     if (!line.empty()) return line;

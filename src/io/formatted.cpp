@@ -93,7 +93,7 @@ Word IoSystem::lineSource(Word ch, Channel*& c) {
 Word IoSystem::nextLine(Channel* c, std::string& data) {
   if (c) return readTextLine(*c, data);
   lookup_.valid = false;  // what the folder holds may change while the program waits
-  return con_.readLine(data, [this] { syncAndFlush(); });
+  return con_.readLine(data, beforeWait_);
 }
 
 Word IoSystem::readChars(Word ch, Words dest, size_t& got) {

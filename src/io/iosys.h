@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -64,8 +65,10 @@ inline bool isConsoleChannel(Word ch) { return ch == 0 || ch == 5 || ch == 6 || 
 
 class IoSystem {
  public:
-  IoSystem(Host& host, Console& console) : host_(host), con_(console) {}
+  IoSystem(Host& host, Console& console) : host_(host), con_(console), beforeWait_([this] { syncAndFlush(); }) {}
   ~IoSystem();
+  IoSystem(const IoSystem&) = delete;
+  IoSystem& operator=(const IoSystem&) = delete;
 
   Word open(Word ch, const OpenOptions& spec);
   Word close(Word ch, Disposition disp = Disposition::Default);
@@ -263,7 +266,6 @@ class IoSystem {
   // Ends the program (after one line on standard error, unless the reader of a pipe has gone)
   // once standard output could not be written.
   void checkOutput();
-  bool outputEnded_ = false;
 
   Host& host_;
   Console& con_;
@@ -278,6 +280,8 @@ class IoSystem {
     bool file = false;
     bool valid = false;
   } lookup_;
+  bool outputEnded_ = false;                // checkOutput has ended the program
+  const std::function<void()> beforeWait_;  // syncAndFlush, made once for every console read
 };
 
 }  // namespace cat

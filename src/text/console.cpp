@@ -8,7 +8,7 @@
 
 namespace cat {
 
-Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
+Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()), flushOnly_([this] { flush(); }) {}
 
 namespace {
 
@@ -142,11 +142,6 @@ bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
   return true;
 }
 
-std::function<void()> Console::waitWith(const std::function<void()>& beforeWait) {
-  if (beforeWait) return beforeWait;
-  return [this] { flush(); };
-}
-
 Word Console::readLine(std::string& data, const std::function<void()>& beforeWait) {
   ConsoleMarks& m = in();
   if (m.linePending && !m.promptPending) {
@@ -156,7 +151,7 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  const LineRead got = io_.readLine(data, 4096, waitWith(beforeWait));
+  const LineRead got = io_.readLine(data, 4096, beforeWait ? beforeWait : flushOnly_);
   m.linePending = false;
   if (got != LineRead::Line) {
     data.clear();
@@ -172,7 +167,7 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
 }
 
 bool Console::rawLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) {
-  return io_.readLine(line, keep, waitWith(beforeWait)) == LineRead::Line;
+  return io_.readLine(line, keep, beforeWait ? beforeWait : flushOnly_) == LineRead::Line;
 }
 
 void Console::endLine() {

@@ -72,8 +72,6 @@ class Console {
   }
 
  private:
-  // What comes before a read that would wait: the caller's, else a flush.
-  std::function<void()> waitWith(const std::function<void()>& beforeWait);
   ConsoleMarks& out() { return outMarks_; }
   const ConsoleMarks& out() const { return outMarks_; }
   ConsoleMarks& in() { return shared_ ? outMarks_ : inMarks_; }
@@ -94,6 +92,7 @@ class Console {
   bool handed_ = false;  // the console may hold bytes of its own (handed over since the last flush)
   ConsoleMarks outMarks_;
   ConsoleMarks inMarks_;
+  const std::function<void()> flushOnly_;  // before a read that would wait, when the caller gives nothing
 };
 
 }  // namespace cat
