@@ -1,8 +1,9 @@
 /* The floor programs' common part. A floor does only the file work that the formats need, in the
  * fewest calls: the suite's files read in one call each, the catalog read in one call when the
  * workload reads all of it and record 1 alone when that is enough, the console bytes built by
- * hand in one buffer, and the same syncs as catmnt (a file written since its last sync is synced
- * before a 64 KiB piece of console output that reports the writes leaves, and at the end). The
+ * hand in one buffer, and the same syncs as catmnt (at each sync point, before a 64 KiB piece of
+ * console output that reports the writes leaves and at the end, a file written since its last sync
+ * is synced, and then a header record that waited for the sync point is written and synced). The
  * floors run the benchmark's sessions only: names are opened as given, a project file that the
  * suite's files do not name ends the floor. */
 #ifndef FLOOR_H
@@ -26,6 +27,8 @@ static size_t obLen_, obCap_;
 static size_t obBase_;            /* bytes sent before ob_[0] */
 static size_t nextPiece_ = 65536; /* where the console's next 64 KiB piece ends */
 static int unsyncedFd_ = -1;      /* a file written since its last sync */
+static int headerFd_ = -1;        /* a file whose record 1 waits for the sync point */
+static const uint8_t* headerBytes_; /* and that record's bytes */
 
 static inline char* room(size_t n) {
   if (obLen_ + n > obCap_) {
@@ -50,11 +53,20 @@ static inline void syncFile(int fd) {
   fdatasync(fd);
   if (fd == unsyncedFd_) unsyncedFd_ = -1;
 }
-/* A piece that reports unsynced writes leaves after a sync; pieces that report none are held. */
+/* The sync point: the records written, then the header record after them. */
+static inline void syncPoint(void) {
+  if (unsyncedFd_ >= 0) syncFile(unsyncedFd_);
+  if (headerFd_ >= 0) {
+    if (pwrite(headerFd_, headerBytes_, DIR_RECORD_BYTES, 0) != DIR_RECORD_BYTES) _exit(4);
+    fdatasync(headerFd_);
+    headerFd_ = -1;
+  }
+}
+/* A piece that reports unsynced writes leaves after a sync point; pieces that report none are held. */
 static inline void pieces(void) {
   while (obBase_ + obLen_ >= nextPiece_) {
-    if (unsyncedFd_ >= 0) {
-      syncFile(unsyncedFd_);
+    if (unsyncedFd_ >= 0 || headerFd_ >= 0) {
+      syncPoint();
       sendOut(nextPiece_ - obBase_);
     }
     nextPiece_ += 65536;
@@ -99,7 +111,7 @@ static inline void dec(long v) {
 }
 /* The end of a session: the last sync, then the rest of the console bytes. */
 static inline void finish(void) {
-  if (unsyncedFd_ >= 0) syncFile(unsyncedFd_);
+  syncPoint();
   sendOut(obLen_);
 }
 
@@ -274,6 +286,11 @@ static inline void writeRecord(Dir* d, size_t rec) {
   const size_t at = (rec - 1) * DIR_RECORD_BYTES;
   if (pwrite(d->fd, d->bytes + at, DIR_RECORD_BYTES, (off_t)at) != DIR_RECORD_BYTES) _exit(4);
   unsyncedFd_ = d->fd;
+}
+/* Record 1, the header's, as ADD leaves it: written at the next sync point. */
+static inline void holdHeader(Dir* d) {
+  headerFd_ = d->fd;
+  headerBytes_ = d->bytes;
 }
 static inline const uint8_t* entry(const Dir* d, int e) { return d->bytes + dir_entry_pos(e); }
 

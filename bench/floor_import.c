@@ -1,8 +1,9 @@
 /* The ADD floor: start-up, the catalog in one read, then each "2 NAME" line added as a new map.
- * Per map: one open and one read of its file's 512-byte header, one write of the entry's record and one of
- * the header record. Many ADDs look names up in an index, a few scan the catalog. A map file is
- * opened under its name; after the first miss the folder is listed once and names are found in
- * the listing as DOS finds them (ignoring case, then NAME.HD). */
+ * Per map: one open and one read of its file's 512-byte header and one write of the entry's
+ * record; the header record is written at each sync point, after the entries. Many ADDs look
+ * names up in an index, a few scan the catalog. A map file is opened under its name; after the
+ * first miss the folder is listed once and names are found in the listing as DOS finds them
+ * (ignoring case, then NAME.HD). */
 #include "floor.h"
 
 static Listing folder;
@@ -37,6 +38,7 @@ int main(void) {
     d.records = 1;
     d.last = 1;
     writeRecord(&d, 1);
+    syncFile(d.fd); /* at once, as catmnt syncs it */
     initialized = 1;
   }
   announce(initialized);
@@ -86,7 +88,7 @@ int main(void) {
     dir_set_header_last(d.bytes, (int16_t)e);
     const size_t rec = (size_t)dir_record_of(e);
     if (rec != 1) writeRecord(&d, rec);
-    writeRecord(&d, 1);
+    holdHeader(&d);
     if (indexed) namesAdd(&names, e);
     EMITS("\r\nOK!  MAP ADDED");
     countAndMenu(d.last - 1);

@@ -18,16 +18,15 @@ class FuzzConsole final : public ConsoleIo {
   FuzzConsole(std::string_view in, Sink& out, Sink& err, bool inTty, bool outTty)
       : in_(in), out_(out), err_(err), inTty_(inTty), outTty_(outTty) {}
 
-  bool readLine(std::string& line, size_t keep) override {
+  LineRead readLine(std::string& line, size_t keep, const std::function<void()>&) override {
     line.clear();
-    if (pos_ >= in_.size()) return false;
+    if (pos_ >= in_.size()) return LineRead::End;
     const size_t lf = in_.find('\n', pos_);
     const size_t end = lf == std::string_view::npos ? in_.size() : lf + 1;
     line.assign(in_.substr(pos_, std::min(end - pos_, keep)));
     pos_ = end;
-    return true;
+    return LineRead::Line;
   }
-  bool inputReady() override { return true; }
   // The sinks keep the two streams apart, so output needs no buffer to come out in order; the
   // bytes since the last flush are counted all the same, so that the program flushes (and syncs
   // before it) as it does on a real console.

@@ -1,8 +1,10 @@
-// Crashes in sessions of many commands: a piped import into an empty file and into a catalog of
-// 30 (crossing record boundaries), and a script of ADDs and DELETEs typed one by one. At every
-// file operation the session is killed, or the power fails with a sample of the unsynced writes
-// lost. Each state left is one that repair turns into a clean catalog holding every map that had
-// reached the disk, and no map that a synced DELETE had removed.
+// Crashes in sessions of many commands: a piped import into an empty file, into a catalog of 30
+// (crossing record boundaries) and into one whose slots after the last map hold maps deleted
+// from the end, and a script of ADDs and DELETEs typed one by one. At every file operation the
+// session is killed, or the power fails with a sample of the unsynced writes lost. Each state
+// left is one that repair turns into a clean catalog holding every map that had reached the
+// disk, and no map that a synced DELETE had removed; a batch of ADDs leaves, with no repair, the
+// catalog after one of its commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ struct Batch {
   Files files;
   std::string input;
   bool typed;  // each line waited for, as at a terminal: a sync before each
+  bool addsOnly = false;  // every command adds a new map
 };
 
 // The project file left by a crash at operation `at` (none: the session's end), with the writes
@@ -100,6 +103,21 @@ void checkBatch(const Batch& b, uint64_t& states) {
   for (const auto& [name, bytes] : b.files.files)
     if (name[0] == 'A') known.insert(name);
 
+  // After a batch of ADDs the catalog is the one after some command: an empty file (which
+  // start-up initializes), or whole records under a header that counts at least itself (L >= 1,
+  // as every header written does), and what catmnt reads of it (L, and entries 2 to L, those
+  // beyond the file's end as zeros) is the initial catalog's maps followed by the first of those
+  // the batch adds, in order.
+  const auto initialMaps = entriesOf(initial);
+  const auto finalMaps = entriesOf(end.project);
+  auto afterSomeCommand = [&](const Bytes& b) {
+    if (b.empty()) return initialMaps.empty();
+    if (b.size() % DIR_RECORD_BYTES != 0 || dir_header_last(b.data()) < 1) return false;
+    const auto got = entriesOf(b);
+    return got.size() >= initialMaps.size() && got.size() <= finalMaps.size() &&
+           std::equal(got.begin(), got.end(), finalMaps.begin());
+  };
+
   std::mt19937 rng(2024);
   for (uint64_t k = 1;; ++k) {
     const std::string at = std::string(b.what) + ", operation " + std::to_string(k);
@@ -123,6 +141,9 @@ void checkBatch(const Batch& b, uint64_t& states) {
     }
     for (size_t s = 0; s < left.size(); ++s) {
       const std::string where = at + ", state " + std::to_string(s);
+      if (b.addsOnly) {
+        EXPECT_TRUE(afterSomeCommand(left[s].project)) << where << ": not the catalog after any command of the batch";
+      }
       const auto names = cleanNames(repaired(left[s].project, where), where + ", repaired");
       const std::set<std::string> got = asSet(names);
       EXPECT_EQ(got.size(), names.size()) << where << ": a map twice";
@@ -157,9 +178,11 @@ std::string adds(int n, const char* prefix) {
 
 TEST(BatchFaults, ImportsAndMixedScriptsRepairToEverySyncedMap) {
   const Batch batches[] = {
-      {"piped import of 40 maps into an empty file", project({}, newMaps(40, "A")), adds(40, "A") + "1\n", false},
+      {"piped import of 40 maps into an empty file", project({}, newMaps(40, "A")), adds(40, "A") + "1\n", false, true},
       {"piped import of 40 maps into a catalog of 30", project(catalogOf(30), newMaps(40, "A")), adds(40, "A") + "1\n",
-       false},
+       false, true},
+      {"piped import of 40 maps over 6 maps deleted from the end", project(catalogOf(20, 15), newMaps(40, "A")),
+       adds(40, "A") + "1\n", false, true},
       {"typed ADDs and DELETEs", project(catalogOf(30), newMaps(6, "A")),
        "2 A1000\n5 M03\n2 A1001\n5 M29\n2 A1002\n5 M15\n2 A1003\n2 A1004\n5 A1001\n2 A1005\n1\n", true},
       {"piped ADDs and DELETEs", project(catalogOf(30), newMaps(6, "A")),

@@ -42,6 +42,11 @@ TEST(CatmntCommandLine, SoleOptionsAnswerAndTouchNothing) {
   }
   // No session ran: an empty folder stays empty (no MASTER, no project file initialized).
   EXPECT_EQ(d.names(), std::vector<std::string>{});
+  // An answer that cannot be shown is no success.
+  const std::string full = std::string(CATMNT_BINARY) + " --version >/dev/full 2>'" + d.at("err.txt") + "'";
+  const int st = std::system(full.c_str());
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
+  EXPECT_EQ(str(d.bytes("err.txt")), "catmnt: standard output: cannot be written: No space left on device\r\n");
 }
 
 // A project whose state file sends console input to the file named by the first word; files

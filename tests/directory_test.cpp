@@ -33,7 +33,11 @@ struct Disk {
     con.io().flush();  // what the console holds, handed over first
     return out.str();
   }
-  suite::Bytes bytes() { return dir.bytes("PROJ.DT"); }
+  // The file as the next sync point leaves it (the header record waits for one after an ADD).
+  suite::Bytes bytes() {
+    io.syncAll();
+    return dir.bytes("PROJ.DT");
+  }
   Word word(int32_t entry, int w) { return dir_entry_word(bytes().data(), entry, w); }
   test::TempDir dir;
   std::istringstream in;
@@ -254,6 +258,8 @@ TEST(Directory, ScanAndUpdateCost) {
   Word last = 0, maps = 0, st = 0;
   auto m = name("MAP3");  // an update in place, in record 1
   ADDMAP(e.files, last, maps, m, header(1, 0, 0, 5, 5, 0, 0), 2, st);
+  EXPECT_EQ(e.host.writes, 0);  // record 1, the header's, waits for the sync point
+  e.io.syncAll();
   EXPECT_EQ(e.host.writes, 1);  // one write for the one changed record
   EXPECT_EQ(e.host.reads, 1);   // entries 1 to 4 all lie in record 1
 }

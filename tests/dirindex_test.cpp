@@ -125,7 +125,7 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   }
   // The first scan reads record 2, then the whole file once; nothing is read again.
   EXPECT_EQ(e.host.reads, 3);
-  EXPECT_EQ(e.host.writes, 2 * 20);  // each ADD: the entry's record and the header's
+  EXPECT_EQ(e.host.writes, 20);  // each ADD: the entry's record; the header's waits for the sync point
   Entry name{};
   setText(name, "M50");
   Word f = 0, slot = 0;
@@ -133,7 +133,9 @@ TEST(DirIndex, AHeldFileIsReadOnceAndOnlyChangedRecordsAreWritten) {
   EXPECT_EQ(f, 52);
   Entry entry{};
   for (int32_t k = 2; k <= n + 1; ++k) GETMAP(e.files, 2, k, entry, st);  // as LIST reads them
-  EXPECT_EQ(e.host.writes, 40);  // finding and listing write nothing
+  EXPECT_EQ(e.host.writes, 20);  // finding and listing write nothing
+  e.io.syncAll();
+  EXPECT_EQ(e.host.writes, 21);  // the header's record, once
   EXPECT_EQ(e.host.reads, 3);
 }
 

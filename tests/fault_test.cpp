@@ -107,14 +107,11 @@ void checkScenario(const Scenario& sc, Tally& tally) {
     if (mustReport && !applied) {
       EXPECT_TRUE(reported(o)) << where << ": a failure went unreported\n" << o.out << o.err;
     }
-    // MASTER: as before or as after. The auxiliary file also as start-up repairs it when the
-    // read of its record 1 fails: that record written as the 512 zero bytes it read.
+    // MASTER and the auxiliary file: as before or as after. A read of the auxiliary file's record
+    // 1 that fails leaves it as it is (only a record that the file does not hold is written).
     EXPECT_TRUE(o.files.at("MASTER") == initial["MASTER"] || o.files.at("MASTER") == ref.files.at("MASTER")) << where;
-    Bytes repaired = initial["PROJ.AX"];
-    if (repaired.size() < 512) repaired.resize(512);
-    std::fill(repaired.begin(), repaired.begin() + 512, 0);
     const Bytes& aux = o.files.at("PROJ.AX");
-    EXPECT_TRUE(aux == initial["PROJ.AX"] || aux == ref.files.at("PROJ.AX") || aux == repaired) << where;
+    EXPECT_TRUE(aux == initial["PROJ.AX"] || aux == ref.files.at("PROJ.AX")) << where;
   };
 
   std::mt19937 rng(12345);
@@ -144,6 +141,7 @@ TEST(Faults, EveryOperationOfEveryCommand) {
   const Scenario scenarios[] = {
       {"start-up initializes an empty project file and MASTER", project({}, {}), "1\n"},
       {"start-up repairs the auxiliary file's record 1", project(catalogOf(3), {}, Bytes{}), "1\n"},
+      {"start-up reads a whole auxiliary file", project(catalogOf(3), {}, Bytes(1024, 0xAA)), "1\n"},
       {"ADD of the first map into an empty file", project({}, {{"NEW", roads}}), "2 NEW\n1\n"},
       {"ADD of the 16th map, into record 2", project(catalogOf(15), {{"NEW", grid}}), "2 NEW\n1\n"},
       {"ADD that updates a map in place", project(catalogOf(3), {{"M01", grid}}), "2 M01\n1\n"},

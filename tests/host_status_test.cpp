@@ -53,16 +53,22 @@ TEST(HostStatus, TheStatusesOfTheRecordFiles) {
       {HostOp::Sync, HostErr::Access, 6500},    {HostOp::Sync, HostErr::DiskFull, 6422},
       {HostOp::Remove, HostErr::None, 0},       {HostOp::Remove, HostErr::Access, 6404},
       {HostOp::Remove, HostErr::ReadOnly, 6404}, {HostOp::Remove, HostErr::NotFound, 0},
-      {HostOp::Remove, HostErr::Io, 0},
+      {HostOp::Remove, HostErr::Io, 6404},      {HostOp::Remove, HostErr::Busy, 6404},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostStatus(c.op, c.err), c.status) << static_cast<int>(c.op) << " " << static_cast<int>(c.err);
 }
 
-// Every call that failed gives a failure, whatever the error.
+// Every call that failed gives a failure, whatever the error; a removal too, but of a file that
+// is gone already (a CMDLINE that stayed would run its typed-ahead line again).
 TEST(HostStatus, AFailedTransferIsNeverDone) {
   for (HostOp op : {HostOp::Open, HostOp::Read, HostOp::Write, HostOp::Truncate, HostOp::Sync})
     for (HostErr e : kAll) EXPECT_GT(hostStatus(op, e), 0) << static_cast<int>(op) << " " << static_cast<int>(e);
+  for (HostErr e : kAll) {
+    if (e != HostErr::None && e != HostErr::NotFound) {
+      EXPECT_GT(hostStatus(HostOp::Remove, e), 0) << static_cast<int>(e);
+    }
+  }
 }
 
 }  // namespace

@@ -77,6 +77,39 @@ TEST(Direct, OneHostCallPerTransfer) {
   EXPECT_EQ(t.host.reads, 10);
 }
 
+// A record whose writes wait for the sync point: read back from memory meanwhile, written there
+// after the file's other writes were synced, and synced in turn; naming another record makes
+// the sync point at once.
+TEST(Direct, ARecordThatWaitsIsWrittenAtTheSyncPointAfterTheOthers) {
+  Io t;
+  t.host.file("D")->bytes.assign(3 * 512, 'a');
+  ASSERT_EQ(t.io.open(3, direct("D")), 0);
+  ASSERT_EQ(t.io.deferWrites(3, 1), 0);
+  t.host.writes = t.host.syncs = 0;
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(512, 'b')), 0);
+  EXPECT_EQ(t.io.writeDirect(3, 3, Bytes(512, 'c')), 0);
+  EXPECT_EQ(t.host.writes, 1);  // record 3 only
+  Bytes rec(512);
+  EXPECT_EQ(t.io.readDirect(3, 1, rec), 0);
+  EXPECT_EQ(rec, Bytes(512, 'b'));
+  EXPECT_EQ(t.host.bytes("D")[0], 'a');
+  t.io.syncAll();
+  EXPECT_EQ(t.host.writes, 2);
+  EXPECT_EQ(t.host.syncs, 2);  // record 3, then record 1
+  EXPECT_EQ(t.host.bytes("D")[0], 'b');
+  // Only the record that waits written since: one sync.
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(512, 'd')), 0);
+  t.io.syncAll();
+  EXPECT_EQ(t.host.syncs, 3);
+  // Another record named while one waits: that one is written and synced first.
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(512, 'e')), 0);
+  EXPECT_EQ(t.io.deferWrites(3, 0), 0);
+  EXPECT_EQ(t.host.bytes("D")[0], 'e');
+  EXPECT_EQ(t.host.syncs, 4);
+  EXPECT_EQ(t.io.writeDirect(3, 1, Bytes(512, 'f')), 0);  // written at once now
+  EXPECT_EQ(t.host.bytes("D")[0], 'f');
+}
+
 TEST(Sequential, ReadsFramedRecords) {
   Io t;
   t.host.file("S")->bytes = {0x4B, 0x02, 'a', 'b', 0x02, 0x82};

@@ -76,11 +76,10 @@ TEST(SessionLock, HeldFromStartUpToTheEnd) {
   // A console that looks at the lock whenever the program reads a line.
   struct Probe final : ConsoleIo {
     explicit Probe(ConsoleIo& c) : c(c) {}
-    bool readLine(std::string& line, size_t keep) override {
+    LineRead readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) override {
       held = held && m->locked.count("PROJ.DT") != 0;
-      return c.readLine(line, keep);
+      return c.readLine(line, keep, beforeWait);
     }
-    bool inputReady() override { return true; }
     void writeOut(std::string_view b) override { c.writeOut(b); }
     size_t pendingOut() const override { return c.pendingOut(); }
     void writeErr(const std::string& b) override { c.writeErr(b); }
@@ -118,15 +117,17 @@ struct Import {
 };
 
 // Syncs: none per command while the piped input is already there; before each wait for input
-// after a command has written; always at the end.
+// after a command has written; always at the end. Each of those sync points syncs the entries'
+// records, then the header record written after them.
 TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
   struct Case {
     bool waits;
     int adds;
     int syncs;
   };
-  // Two files are written: start-up initializes MASTER, the ADDs write the project file.
-  for (const Case c : {Case{false, 40, 2}, Case{true, 5, 6}}) {
+  // Two files are written: start-up initializes MASTER (synced at once), the ADDs write the
+  // project file (entries in record 2 and beyond, two syncs a sync point).
+  for (const Case c : {Case{false, 40, 3}, Case{true, 5, 11}}) {
     const Import imp(c.adds);
     std::istringstream in(imp.input);
     std::ostringstream out, err;
@@ -146,8 +147,9 @@ TEST(Durability, SyncsBeforeWaitingAndAtTheEnd) {
 TEST(Durability, OutputLeavesOnlyAfterTheWritesItReports) {
   struct Probe final : ConsoleIo {
     explicit Probe(StreamConsole& c) : c(c) {}
-    bool readLine(std::string& line, size_t keep) override { return c.readLine(line, keep); }
-    bool inputReady() override { return true; }
+    LineRead readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) override {
+      return c.readLine(line, keep, beforeWait);
+    }
     void writeOut(std::string_view b) override { c.writeOut(b); }
     size_t pendingOut() const override { return c.pendingOut(); }
     void writeErr(const std::string& b) override { c.writeErr(b); }
@@ -177,8 +179,9 @@ TEST(Durability, OutputLeavesOnlyAfterTheWritesItReports) {
   const size_t bytesOut = out.str().size();
   ASSERT_GE(probe.unsyncedAtFlush.size(), bytesOut / (64 * 1024));
   for (size_t u : probe.unsyncedAtFlush) EXPECT_EQ(u, 0u);
-  // Syncs: MASTER's initialization, then the project file once per piece of output.
-  EXPECT_LE(mem.syncs, static_cast<int>(2 + bytesOut / (64 * 1024)));
+  // Syncs: the initialization of MASTER and of the project file, then the project file's two
+  // (its entries, then its header record) for each piece of output and at the end.
+  EXPECT_LE(mem.syncs, static_cast<int>(2 + 2 * (1 + bytesOut / (64 * 1024))));
   EXPECT_FALSE(mem.has("CMDLINE"));
   EXPECT_EQ(mem.folderSyncs, 1);
 }

@@ -121,6 +121,17 @@ size_t offsetOf(int32_t index) { return dir_entry_in_record(index) / 2; }
 
 }  // namespace
 
+OrderedWrites::OrderedWrites(FilesEnv& env, Word channel)
+    : env_(env), channel_(channel), was_(env.ordered), deferred_(env.io.deferredRecord(channel)) {
+  env.io.must(env.io.deferWrites(channel, 0), Op::Write, channel);
+  env.ordered = true;
+}
+
+OrderedWrites::~OrderedWrites() {
+  env_.ordered = was_;
+  env_.io.deferWrites(channel_, deferred_);  // nothing waits now: no write is made
+}
+
 void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status) {
   status = 0;
   if (index < 1) return;

@@ -43,18 +43,23 @@ struct FilesEnv {
   std::vector<int32_t> changed{};  // the records written to a held copy, as last taken from it
 };
 
-// Orders the cache's writes while it lives (a directory operation whose record writes depend on
-// each other).
+// Orders the cache's writes to a directory file while it lives (a directory operation whose
+// record writes depend on each other and move entries under the header on the disk): a header
+// record that waits for the sync point (see ADDMAP) is first written in a sync point made at
+// once (an error there ends the program with the report), and meanwhile every record, the
+// header's included, is written when the cache leaves it, after a sync of the others.
 class OrderedWrites {
  public:
-  explicit OrderedWrites(FilesEnv& env) : env_(env), was_(env.ordered) { env.ordered = true; }
-  ~OrderedWrites() { env_.ordered = was_; }
+  OrderedWrites(FilesEnv& env, Word channel);
+  ~OrderedWrites();
   OrderedWrites(const OrderedWrites&) = delete;
   OrderedWrites& operator=(const OrderedWrites&) = delete;
 
  private:
   FilesEnv& env_;
+  Word channel_;
   bool was_;
+  int32_t deferred_;
 };
 
 // The record that holds entry e, as the cache's block number.

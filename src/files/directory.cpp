@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "files/format.h"
 #include "io/coding.h"
@@ -154,20 +153,11 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   put(entry, ENTRY_COLS_WORD, grid ? hdr(header, MAP_GRID_COLS_WORD) : Word{0});
   put(entry, ENTRY_BYTE_WORD, 0);
 
-  // A new entry in a record of its own is written before the header that counts it. Should a
-  // power loss keep the header and drop the entry, the slot shows what it held before: zeros or
-  // a copy of the entry before it are the residue that repair takes away, so only other bytes
-  // (a map deleted from the end, say) make the two writes wait for a sync between them.
-  std::optional<OrderedWrites> order;
-  if (!update && blockOf(target) != 1) {
-    Entry before{}, slot{};
-    Word s1 = 0, s2 = 0;
-    GETMAP(env, channel, target - 1, before, s1);
-    GETMAP(env, channel, target, slot, s2);
-    const bool zeros = std::all_of(slot.begin(), slot.end(), [](Word w) { return w == 0; });
-    (void)s2;  // a slot beyond the end of the file reads as zeros
-    if (s1 != 0 || !(zeros || slot == before)) order.emplace(env);
-  }
+  // The header record waits for the sync point (the next wait for input, piece of console
+  // output or the program's end): the entries it counts, in records of their own, are then on
+  // the disk before it. So a power loss leaves the header of the last sync point, counting
+  // entries that reached the disk, with whatever this ADD wrote beyond them unseen.
+  env.io.must(env.io.deferWrites(channel, blockOf(DIR_HEADER_INDEX)), Op::Write, channel);
   PUTMAP(env, channel, target, entry, status);
   if (st::isError(status)) return;
   const Word newLast = update ? last : static_cast<Word>(last + 1);
@@ -201,7 +191,7 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
 // and the header is not written.
 void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status) {
   status = 0;
-  OrderedWrites order(env);
+  OrderedWrites order(env, channel);
   auto failed = [&env, &status]() {
     if (status <= 0) return false;
     flushCache(env);
@@ -293,7 +283,9 @@ void TREDIR(FilesEnv& env, Word& first, Word& last, Word& maps, Word channel, CW
   put(init, HEADER_LAST_WORD, 1);
   PUTMAP(env, channel, DIR_HEADER_INDEX, init, status);
   if (status == 0) {
+    // Written and synced at once: the header is on the disk before any record after it.
     flushCache(env);
+    env.io.must(env.io.syncChannel(channel), Op::Write, channel);
   } else {
     env.io.writeFormatted(env.conOut, {lit(" *TREDIR*  ERROR FROM PUTMAP "), I(5)}, {status});
   }

@@ -27,8 +27,8 @@ std::optional<std::string> IoSystem::nameFromCommandLine(Word ch) {
   for (;;) {
     con_.raw("File name missing or blank - please enter file name\r\nUNIT " + std::to_string(ch) + "? ");
     std::string line;
-    syncBeforeWait();
-    if (!con_.rawLine(line, 80)) return std::nullopt;
+    lookup_.valid = false;  // what the folder holds may change while the program waits
+    if (!con_.rawLine(line, 80, beforeWait_)) return std::nullopt;
     const auto end = line.find_first_of("\r\n");
     line = trimRight(line.substr(0, end));
     if (!line.empty()) return line;

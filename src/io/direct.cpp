@@ -32,23 +32,60 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
     record = r;
   }
   Direct& d = c.direct;
-  HostErr err = HostErr::None;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   const bool inHeld = d.held.covers(off + record.size());
   if (inHeld && d.held.same(off, record)) {
-    d.nextRec = rec + 1;  // the file holds these bytes already
+    d.nextRec = rec + 1;  // the file holds these bytes already (or will at the sync point)
     return st::kOk;
   }
+  if (rec == d.deferRec) {
+    // Kept for the sync point; read back from here meanwhile.
+    d.waitingBytes.assign(record.begin(), record.end());
+    d.waiting = true;
+    d.aheadRec = 0;
+  } else if (Word s = writeNow(c, rec, record); s != 0) {
+    return s;
+  }
+  if (inHeld) d.held.store(rec, off, record);
+  d.nextRec = rec + 1;
+  return st::kOk;
+}
+
+Word IoSystem::writeNow(Channel& c, int32_t rec, std::span<const uint8_t> record) {
+  Direct& d = c.direct;
+  HostErr err = HostErr::None;
+  const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   c.dirty = true;  // a failed write may still have changed the file
   d.aheadRec = 0;
   if (!c.file->write(off, record.data(), record.size(), err)) {
     d.held.drop();  // what the file holds now is read from it again
     return hostStatus(HostOp::Write, err);
   }
-  if (inHeld) d.held.store(rec, off, record);
   c.unsynced.insert(rec);
-  d.nextRec = rec + 1;
   return st::kOk;
+}
+
+void IoSystem::loadHeld(Channel& c) {
+  Direct& d = c.direct;
+  d.held.load(*c.file);
+  // The copy is of what the file will hold: a write that waits for the sync point goes into it.
+  if (d.waiting && d.held.holding())
+    d.held.store(d.deferRec, static_cast<uint64_t>(d.deferRec - 1) * static_cast<uint64_t>(c.recl), d.waitingBytes);
+}
+
+Word IoSystem::deferWrites(Word ch, int32_t rec) {
+  auto it = channels_.find(ch);
+  if (it == channels_.end() || it->second.access != Access::Direct) return st::kOk;
+  Channel& c = it->second;
+  Word s = st::kOk;
+  if (c.direct.waiting && c.direct.deferRec != rec) s = syncFile(c);
+  if (s == st::kOk) c.direct.deferRec = rec;
+  return s;
+}
+
+int32_t IoSystem::deferredRecord(Word ch) const {
+  auto it = channels_.find(ch);
+  return it == channels_.end() ? 0 : it->second.direct.deferRec;
 }
 
 Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* haveOut) {
@@ -60,13 +97,20 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;
   Direct& d = c.direct;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
-  if (d.held.countRead()) d.held.load(*c.file);
+  if (d.held.countRead()) loadHeld(c);
   if (d.held.covers(off + static_cast<uint64_t>(c.recl))) {
     // From the held copy: what the record holds, up to the destinations' length.
     const size_t have = d.held.read(off, static_cast<size_t>(c.recl), dest);
     if (haveOut != nullptr) *haveOut = have;
     d.nextRec = rec + 1;
     return have < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
+  }
+  if (d.waiting && rec == d.deferRec) {
+    // The record as last written, waiting for the sync point: a whole record.
+    std::copy_n(d.waitingBytes.begin(), std::min(dest.size(), d.waitingBytes.size()), dest.begin());
+    if (haveOut != nullptr) *haveOut = d.waitingBytes.size();
+    d.nextRec = rec + 1;
+    return st::kOk;
   }
   // Records of up to 256 bytes are read two at a time into a buffer on the stack (only the bytes
   // read are looked at).
@@ -119,7 +163,7 @@ void IoSystem::holdNow(Word ch) {
   auto it = channels_.find(ch);
   if (it == channels_.end()) return;
   HeldFile& h = it->second.direct.held;
-  if (h.wanted() && !h.holding()) h.load(*it->second.file);
+  if (h.wanted() && !h.holding()) loadHeld(it->second);
 }
 
 const HeldFile::Image* IoSystem::held(Word ch) const {

@@ -91,8 +91,9 @@ Word IoSystem::lineSource(Word ch, Channel*& c) {
 }
 
 Word IoSystem::nextLine(Channel* c, std::string& data) {
-  if (!c) syncBeforeWait();
-  return c ? readTextLine(*c, data) : con_.readLine(data);
+  if (c) return readTextLine(*c, data);
+  lookup_.valid = false;  // what the folder holds may change while the program waits
+  return con_.readLine(data, beforeWait_);
 }
 
 Word IoSystem::readChars(Word ch, Words dest, size_t& got) {
@@ -147,10 +148,7 @@ Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
 
 void IoSystem::consoleWritten() {
   // Console output goes out in pieces; what it reports as done has reached the disk first.
-  if (con_.pendingOut() >= kConsolePiece) {
-    syncAll();
-    con_.flush();
-  }
+  if (con_.pendingOut() >= kConsolePiece) syncAndFlush();
 }
 
 Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values) {

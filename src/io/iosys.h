@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ struct ProgramExit {
   int code;
 };
 
+// The line on standard error when standard output cannot be written, for the reason given.
+std::string outputRefused(const std::string& reason);
+
 // The console channels: 0 and the default channel read standard input and write standard
 // output; 5 reads standard input; 6 writes standard output.
 constexpr Word kDefaultChannel = -1;
@@ -61,8 +65,10 @@ inline bool isConsoleChannel(Word ch) { return ch == 0 || ch == 5 || ch == 6 || 
 
 class IoSystem {
  public:
-  IoSystem(Host& host, Console& console) : host_(host), con_(console) {}
+  IoSystem(Host& host, Console& console) : host_(host), con_(console), beforeWait_([this] { syncAndFlush(); }) {}
   ~IoSystem();
+  IoSystem(const IoSystem&) = delete;
+  IoSystem& operator=(const IoSystem&) = delete;
 
   Word open(Word ch, const OpenOptions& spec);
   Word close(Word ch, Disposition disp = Disposition::Default);
@@ -101,17 +107,27 @@ class IoSystem {
   [[noreturn]] void stop(int code = 0);
   // The program's end: what was written reaches the disk, every connected channel is closed with
   // its default disposition, then CR LF when a line is pending on the console, and the session
-  // lock goes. Returns the exit status: code, or 1 when the last sync failed (after its report).
+  // lock goes. Returns the exit status: code, or 1 when the last sync failed (after its report)
+  // or standard output could not be written (after its line on standard error).
   int programEnd(int code);
 
-  // Durable writes. Written files are synced before the program waits for console input that is
-  // not there yet, when they are closed, and at the program's end; a piped script pays no sync
-  // per command. The directory routines order their writes with the two calls below.
+  // Durable writes. Written files are synced at each sync point: before the program waits for
+  // console input that is not there yet, before a piece of console output leaves it, when they
+  // are closed, and at the program's end; a piped script pays no sync per command. The directory
+  // routines order their writes with the calls below.
   Word syncChannel(Word ch);
   // Syncs every file with unsynced writes; a failure ends the program with the error report.
   void syncAll();
   // True when the direct channel holds unsynced writes to a record other than rec.
   bool unsyncedOtherThan(Word ch, int32_t rec) const;
+  // From now on the writes of record rec of the direct channel (0: of none) wait for the next
+  // sync point: held in memory, and read back from there, they are written once the file's
+  // other writes have been synced, and synced in turn. So a record that says which of the
+  // others count (a directory's header) never reaches the disk before them. A record that waits
+  // already, when another is named, is first written in a sync point made at once; the status
+  // of that (0, or the failure of one of its writes).
+  Word deferWrites(Word ch, int32_t rec);
+  int32_t deferredRecord(Word ch) const;
 
   // Holds a direct channel's file in memory for the rest of the connection (its first bytes, all
   // that its format can use: a whole number of records) once the session turns out to need more
@@ -154,12 +170,17 @@ class IoSystem {
   // A direct file's transfers. Files of records of 256 bytes or less (map files): the record
   // after the last one read, read with it, so that a map header's second record comes with its
   // first; dropped by any write. And the held copy of the file.
+  // And the record whose writes wait for the sync point, with the bytes last written to it
+  // while they wait.
   struct Direct {
     int32_t nextRec = 1;  // the record after the last one transferred
     int32_t aheadRec = 0;
     std::array<uint8_t, 256> ahead;  // its first aheadLen bytes
     size_t aheadLen = 0;
     HeldFile held;
+    int32_t deferRec = 0;
+    bool waiting = false;  // a write of deferRec waits
+    std::vector<uint8_t> waitingBytes;
   };
   struct Channel {
     // The connection: the name it was opened by, the file or device, and its form.
@@ -233,9 +254,18 @@ class IoSystem {
   void consoleWritten();  // after a write to the console: the piece out when it is full
   fmt::Built built_;     // the records of the write being made, kept for the next
   std::string lineBuf_;  // the line being read, kept for the next
-  // The syncs and the program's end (program_end.cpp).
+  // Direct transfers (direct.cpp): a record written to the file now, and the held copy read.
+  Word writeNow(Channel& c, int32_t rec, std::span<const uint8_t> record);
+  void loadHeld(Channel& c);
+  // The syncs and the program's end (program_end.cpp): a channel's sync point, the sync itself,
+  // and what comes before a console read that would wait and before a piece of console output
+  // leaves (every file's sync point, then the console's bytes out, then their fate checked).
   Word syncFile(Channel& c);
-  void syncBeforeWait();
+  Word syncNow(Channel& c);
+  void syncAndFlush();
+  // Ends the program (after one line on standard error, unless the reader of a pipe has gone)
+  // once standard output could not be written.
+  void checkOutput();
 
   Host& host_;
   Console& con_;
@@ -250,6 +280,8 @@ class IoSystem {
     bool file = false;
     bool valid = false;
   } lookup_;
+  bool outputEnded_ = false;                // checkOutput has ended the program
+  const std::function<void()> beforeWait_;  // syncAndFlush, made once for every console read
 };
 
 }  // namespace cat

@@ -25,6 +25,10 @@ const char* opName(Op op) {
 
 }  // namespace
 
+std::string outputRefused(const std::string& reason) {
+  return "catmnt: standard output: cannot be written: " + reason + "\r\n";
+}
+
 void IoSystem::fatal(Word status, Op op, const std::string& name) {
   const Word shown = status == st::kEof ? st::kEofReport : status;
   // The report flushes the console: what it showed as done reaches the disk first, as far as it
@@ -52,12 +56,32 @@ int IoSystem::programEnd(int code) {
   for (const auto& [ch, c] : channels_) open.push_back(ch);
   for (Word ch : open) closeChannel(ch, Disposition::Default);
   con_.endLine();
+  try {
+    checkOutput();
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
   lock_.reset();
   return code;
 }
 
+// A file's sync point. A record that waits for it (see deferWrites) is written after the file's
+// other writes have reached the disk, and then synced too: two syncs where other records were
+// written since the last sync point, one where only that record was.
 Word IoSystem::syncFile(Channel& c) {
-  if (!c.dirty || !c.file) return st::kOk;
+  if (!c.file) return st::kOk;
+  Direct& d = c.direct;
+  if (d.waiting) {
+    if (c.dirty) {
+      if (Word s = syncNow(c); s != 0) return s;
+    }
+    if (Word s = writeNow(c, d.deferRec, d.waitingBytes); s != 0) return s;  // it waits for the next one
+    d.waiting = false;
+  }
+  return c.dirty ? syncNow(c) : st::kOk;
+}
+
+Word IoSystem::syncNow(Channel& c) {
   HostErr err = HostErr::None;
   if (!c.file->sync(err)) return hostStatus(HostOp::Sync, err);
   c.dirty = false;
@@ -77,9 +101,18 @@ void IoSystem::syncAll() {
   }
 }
 
-void IoSystem::syncBeforeWait() {
-  lookup_.valid = false;  // what the folder holds may change while the program waits
-  if (!con_.inputReady()) syncAll();
+void IoSystem::syncAndFlush() {
+  syncAll();
+  con_.flush();
+  checkOutput();
+}
+
+void IoSystem::checkOutput() {
+  const OutState out = con_.outState();
+  if (out.kind == OutState::Written || outputEnded_) return;
+  outputEnded_ = true;
+  if (out.kind == OutState::Refused) con_.io().writeErr(outputRefused(out.reason));
+  throw ProgramExit{1};
 }
 
 bool IoSystem::unsyncedOtherThan(Word ch, int32_t rec) const {

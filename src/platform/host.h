@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,15 +36,28 @@ class HostLock {
 
 enum class OpenMode { ReadWrite, ReadOnly, WriteOnly };
 
+// What a line read of the console found: a line, the end of the input, or a read that failed
+// (standard input a folder, say).
+enum class LineRead { Line, End, Failed };
+
+// What became of standard output: written, refused (the bytes from then on are dropped, and the
+// reason is kept), or a pipe whose reader has gone (where the host does not end the process for
+// it, as POSIX does with SIGPIPE).
+struct OutState {
+  enum Kind { Written, Refused, ReaderGone } kind = Written;
+  std::string reason;
+};
+
 // The console: standard input, standard output and standard error, and the terminal test.
 class ConsoleIo {
  public:
   virtual ~ConsoleIo() = default;
-  // Reads one line up to and including LF (a last line without LF is a line). False when no
-  // input is left at all. At most `keep` bytes are kept; the rest of the line is read and dropped.
-  virtual bool readLine(std::string& line, size_t keep) = 0;
-  // True when the next readLine would not wait: a line (or the end of the input) is already there.
-  virtual bool inputReady() = 0;
+  // Reads one line up to and including LF (a last line without LF is a line); End when no input
+  // is left at all. At most `keep` bytes are kept; the rest of the line is read and dropped.
+  // beforeWait is called right before a read that would wait for input that is not there yet,
+  // whether or not part of the line is held already, and once when the part held reaches `keep`
+  // bytes; a line that is there already, or input that is ready, costs no call.
+  virtual LineRead readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) = 0;
   // Buffered until flush(); the program flushes before a read that would wait, when the buffer
   // holds a piece (see pendingOut) and at its end.
   virtual void writeOut(std::string_view bytes) = 0;
@@ -57,6 +71,8 @@ class ConsoleIo {
     writeOut(bytes);
     flush();
   }
+  // Whether what was flushed reached standard output.
+  virtual OutState outState() const { return {}; }
   virtual bool inIsTerminal() const = 0;
   virtual bool outIsTerminal() const = 0;
 };

@@ -3,17 +3,30 @@
 
 namespace cat {
 
-bool StreamConsole::readLine(std::string& line, size_t keep) {
+LineRead StreamConsole::readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) {
+  if (waits_ && beforeWait) beforeWait();
   line.clear();
   bool any = false;
   char c;
   while (in_.get(c)) {
     any = true;
-    if (line.size() < keep) line.push_back(c);
-    if (c == '\n') return true;
+    if (line.size() < keep) {
+      line.push_back(c);
+      if (line.size() == keep && c != '\n' && beforeWait) beforeWait();  // the part held is full
+    }
+    if (c == '\n') return LineRead::Line;
   }
   in_.clear();  // a later read may find more input
-  return any;
+  return any ? LineRead::Line : LineRead::End;
+}
+
+OutState StreamConsole::outState() const {
+  OutState s;
+  if (!out_) {
+    s.kind = OutState::Refused;
+    s.reason = "the output stream failed";
+  }
+  return s;
 }
 
 void StreamConsole::writeErr(const std::string& bytes) {

@@ -12,30 +12,39 @@
 namespace cat {
 
 // Output is kept in a buffer and written with one system call per flush; input is read in blocks
-// and cut into lines.
+// and cut into lines. On POSIX the constructor first makes sure that the descriptors 0, 1 and 2
+// are open (a closed one gets the null device, opened read-only: it reads as the end of the
+// input, and a write to it fails), so that no file the program opens later can take the place
+// of a standard stream. It is made before any file is opened.
 class SystemConsole final : public ConsoleIo {
  public:
   SystemConsole();
   ~SystemConsole() override;
-  bool readLine(std::string& line, size_t keep) override;
-  bool inputReady() override;
+  LineRead readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) override;
   void writeOut(std::string_view bytes) override;
   size_t pendingOut() const override { return out_.size(); }
   void writeErr(const std::string& bytes) override;
   void flush() override;
   void flushWith(std::string_view bytes) override;
+  OutState outState() const override { return outState_; }
   bool inIsTerminal() const override { return inTty_; }
   bool outIsTerminal() const override { return outTty_; }
 
  private:
+  // True when a read of standard input would not wait: bytes, the end of the input, or an error.
+  bool inputReady();
+  // Writes the bytes to standard output, unless a write there has failed already.
+  void writeStdout(const char* p, size_t n);
 #ifdef _WIN32
-  // The standard handles; POSIX uses the descriptors 0, 1 and 2.
+  // The standard handles (null for one the process was started without); POSIX uses the
+  // descriptors 0, 1 and 2.
   void* inHandle_ = nullptr;
   void* outHandle_ = nullptr;
   void* errHandle_ = nullptr;
 #endif
   std::string out_;
   LineBuffer lines_;
+  OutState outState_;
   bool inTty_ = false;
   bool outTty_ = false;
 };

@@ -5,6 +5,7 @@
 #include "files/format.h"
 #include "files/opnfil.h"
 #include "startup/rdintr.h"
+#include "text/status.h"
 
 namespace cat {
 
@@ -44,7 +45,11 @@ void PRJSET(Run& run, Word& status) {
     std::vector<Word*> dests{&restart, &unused};
     for (Word& w : run.line.text) dests.push_back(&w);
     io.must(io.readFormatted(kCmdCh, {L(1), I(2), I(3).times(80)}, dests), Op::Read, kCmdCh);
-    io.close(kCmdCh, Disposition::Delete);
+    // A CMDLINE that stays would run its typed-ahead line again at the next start: a removal
+    // that fails ends the program with the report, before the line runs. (The name is taken
+    // while the channel still has it.)
+    const std::string cmdFile = io.nameOf(kCmdCh);
+    if (const Word s = io.close(kCmdCh, Disposition::Delete); s != 0) io.fatal(s, Op::Close, cmdFile);
     run.line.pos = 0;
   }
 
@@ -84,9 +89,11 @@ void PRJSET(Run& run, Word& status) {
     status = kNoAuxFile;
     return;
   }
-  // Record 1 as a failed read leaves it (all zero when nothing came) is written back.
+  // A record 1 that the file does not hold whole is written back as the read left it: the bytes
+  // it has, zeros after them. One that cannot be read is left as it is: the fault may pass, and
+  // zeros would lose what it holds.
   std::array<uint8_t, 512> auxRecord{};
-  if (io.readDirect(run.table.auxCh, 1, auxRecord) != 0) {
+  if (io.readDirect(run.table.auxCh, 1, auxRecord) == st::kEof) {
     io.must(io.writeDirect(run.table.auxCh, 1, auxRecord), Op::Write, run.table.auxCh);
     io.must(io.syncChannel(run.table.auxCh), Op::Write, run.table.auxCh);
   }

@@ -8,7 +8,7 @@
 
 namespace cat {
 
-Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()) {}
+Console::Console(ConsoleIo& io) : io_(io), shared_(io.inIsTerminal() && io.outIsTerminal()), flushOnly_([this] { flush(); }) {}
 
 namespace {
 
@@ -142,7 +142,7 @@ bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
   return true;
 }
 
-Word Console::readLine(std::string& data) {
+Word Console::readLine(std::string& data, const std::function<void()>& beforeWait) {
   ConsoleMarks& m = in();
   if (m.linePending && !m.promptPending) {
     std::memcpy(room(2), "\r\n", 2);
@@ -151,12 +151,11 @@ Word Console::readLine(std::string& data) {
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  if (!io_.inputReady()) flush();
-  const bool got = io_.readLine(data, 4096);
+  const LineRead got = io_.readLine(data, 4096, beforeWait ? beforeWait : flushOnly_);
   m.linePending = false;
-  if (!got) {
+  if (got != LineRead::Line) {
     data.clear();
-    return st::kEof;
+    return got == LineRead::End ? st::kEof : st::kReadFail;
   }
   size_t end = 0;  // the line runs up to its first CR or LF
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
@@ -167,9 +166,8 @@ Word Console::readLine(std::string& data) {
   return st::kOk;
 }
 
-bool Console::rawLine(std::string& line, size_t keep) {
-  if (!io_.inputReady()) flush();
-  return io_.readLine(line, keep);
+bool Console::rawLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) {
+  return io_.readLine(line, keep, beforeWait ? beforeWait : flushOnly_) == LineRead::Line;
 }
 
 void Console::endLine() {

@@ -2,6 +2,7 @@
 // and prompt-pending marks, and line reads from standard input.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,22 +35,26 @@ class Console {
   // them), built straight into the console's bytes; false, with nothing written, for records
   // too long to be made so (the caller then builds them).
   bool writeColumns(const fmt::Prepared& p, const Word* row);
-  // True when a line read would not wait (the console's own test, without a hand-over).
-  bool inputReady() { return io_.inputReady(); }
   // Bytes written and not flushed yet.
   size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
-  // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), or 6407
-  // for a line of more than 131 characters typed at a terminal.
-  Word readLine(std::string& data);
+  // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), 6407
+  // for a line of more than 131 characters typed at a terminal, or 6500 when standard input
+  // cannot be read. What was written is seen before the program waits: beforeWait, when given,
+  // comes right before a read that would wait (see ConsoleIo::readLine) and is to flush the
+  // console; without it the console flushes itself there.
+  Word readLine(std::string& data, const std::function<void()>& beforeWait = {});
   // Raw bytes on standard output, marks untouched.
   void raw(const std::string& bytes) {
     push();
     handed_ = true;
     io_.writeOut(bytes);
   }
-  // A raw line from standard input (no marks, no prompt); false when no input is left.
-  bool rawLine(std::string& line, size_t keep);
+  // A raw line from standard input (no marks, no prompt); false when no input is left or it
+  // cannot be read. beforeWait as for readLine.
+  bool rawLine(std::string& line, size_t keep, const std::function<void()>& beforeWait = {});
+  // Whether what was flushed reached standard output.
+  OutState outState() const { return io_.outState(); }
   // At every end of the program: CR LF when a line is pending on the output side.
   void endLine();
   bool outLinePending() const { return out().linePending; }
@@ -87,6 +92,7 @@ class Console {
   bool handed_ = false;  // the console may hold bytes of its own (handed over since the last flush)
   ConsoleMarks outMarks_;
   ConsoleMarks inMarks_;
+  const std::function<void()> flushOnly_;  // before a read that would wait, when the caller gives nothing
 };
 
 }  // namespace cat
