@@ -2,7 +2,8 @@
  * Per map: one open and one read of its file's 512-byte header, one write of the entry's record and one of
  * the header record. Many ADDs look names up in an index, a few scan the catalog. A map file is
  * opened under its name; after the first miss the folder is listed once and names are found in
- * the listing as DOS finds them (ignoring case, then NAME.HD). */
+ * the listing as DOS finds them (ignoring case, then NAME.HD). Built for a folder that keeps case,
+ * the folder is listed at start-up, for CMDLINE. */
 #include "floor.h"
 
 static Listing folder;
@@ -28,6 +29,10 @@ static int openMap(const char* name) {
 int main(void) {
   readInput();
   startUp();
+#ifdef FLOOR_FOLDER_KEEPS_CASE
+  lookForCmdline(&folder);
+  listedYet = 1;
+#endif
   const int indexed = linesStarting('2') > 4;
   Dir d;
   loadDir(&d);
