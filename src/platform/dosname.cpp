@@ -354,8 +354,8 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       }
       // A folder that keeps case: the name in another case shows only in a listing, sure once
       // it is read a tick after the stamp.
-      const int64_t left = l->stamp + l->tick - os_.now();
-      if (l->tick > 0 && l->stamp >= kRealTimeFrom && left <= kLongestWait) {
+      const int64_t left = l->tick > 0 && l->stamp >= kRealTimeFrom ? l->stamp + l->tick - os_.now() : kLongestWait + 1;
+      if (left <= kLongestWait) {
         if (left > 0) os_.wait(left);
         l = listing(folder, true);
         if (inListing(l)) return true;
