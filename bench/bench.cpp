@@ -164,8 +164,6 @@ struct Workload {
   bool justChanged = false;         // the folder is changed right before each session
   bool settled = false;             // the folder is left unchanged for a while before each session
   bool consoleOnly = false;         // the project files are not compared (a volume that misplaces writes)
-  bool newFile = false;             // the project file is made anew for each session (fusefat comes to refuse
-                                    // writes to a file it has rewritten)
 };
 
 struct Result {
@@ -205,7 +203,6 @@ void settle(const std::string& dir) {
 Result measure(const Workload& w, int runs) {
   const std::string project = w.dir + "/PROJ.DT";
   auto reset = [&]() {
-    if (w.newFile) fs::remove(project);
     if (w.projectBefore.empty()) {
       writeAll(project, "");
     } else {
@@ -323,7 +320,7 @@ void hdMaps(const std::string& dir, int count, const std::string& scriptFile) {
 }
 
 // The map files N0000000.HD, N0000001.HD, ... written straight into a FAT16 image that mkfs.vfat
-// made (4 KiB clusters, room for 4,096 names in the root): COUNT in the root folder and
+// made (one sector a cluster, room for 4,096 names in the root): COUNT in the root folder and
 // COUNT in a folder SUB, all stamped long ago (through a mounted volume, fusefat takes minutes for
 // a thousand new files).
 bool fatWithMaps(const std::string& image, int count) {
@@ -338,16 +335,11 @@ bool fatWithMaps(const std::string& image, int count) {
   const size_t rootEntries = u16(17), dataAt = rootAt + (rootEntries * 32 + sector - 1) / sector * sector;
   const size_t cluster = sector * perCluster;
   if (sector == 0 || fatBytes == 0 || rootEntries < static_cast<size_t>(count) + 8) return false;
-  const size_t sectors = u16(19) != 0 ? u16(19) : u16(32) | u16(34) << 16;
-  const size_t clusters = (sectors - dataAt / sector) / perCluster;
-  // Taken from the top of the volume down (mkfs.vfat leaves them all free): fusefat, which looks
-  // for free clusters from the bottom, fails writes when it must pass many used ones.
-  size_t next = clusters + 1;
+  size_t next = 2;  // the next free cluster: mkfs.vfat leaves them all free
   auto chain = [&](size_t bytes) {  // clusters for so many bytes, one after another, chained
-    const size_t n = std::max<size_t>(1, (bytes + cluster - 1) / cluster), first = next + 1 - n;
-    for (size_t k = 0; k < n; ++k)
-      for (size_t f = 0; f < fats; ++f) put16(fatAt + f * fatBytes + 2 * (first + k), k + 1 < n ? first + k + 1 : 0xFFFF);
-    next = first - 1;
+    const size_t first = next, n = std::max<size_t>(1, (bytes + cluster - 1) / cluster);
+    for (size_t k = 0; k < n; ++k, ++next)
+      for (size_t f = 0; f < fats; ++f) put16(fatAt + f * fatBytes + 2 * next, k + 1 < n ? next + 1 : 0xFFFF);
     return first;
   };
   auto at = [&](size_t c) { return dataAt + (c - 2) * cluster; };
@@ -374,8 +366,7 @@ bool fatWithMaps(const std::string& image, int count) {
   const size_t subBytes = (static_cast<size_t>(count) + 2) * 32, sub = chain(subBytes);
   entry(rootFree, "SUB", 0x10, sub, 0);
   rootFree += 32;
-  if (clusters + 2 > fatBytes / 2 || at(clusters + 1) + cluster > img.size() || next < 2 * static_cast<size_t>(count) + 64)
-    return false;
+  if (next + 2 * static_cast<size_t>(count) >= fatBytes / 2 || at(next + 2 * count) + cluster > img.size()) return false;
   size_t subFree = at(sub);
   entry(subFree, ".", 0x10, sub, 0);
   entry(subFree + 32, "..", 0x10, 0, 0);
@@ -419,7 +410,7 @@ FatVolume mountFat(const std::string& name, int maps, bool fuseToo, std::string&
   fs::remove_all(v.mount);
   fs::create_directories(v.mount);
   const std::string mkfs = "PATH=$PATH:/sbin:/usr/sbin; command -v mkfs.vfat >/dev/null && rm -f " + v.image +
-                           " && truncate -s 200M " + v.image + " && mkfs.vfat -F 16 -s 8 -r 4096 " + v.image + " >/dev/null";
+                           " && truncate -s 16M " + v.image + " && mkfs.vfat -F 16 -s 1 -r 4096 " + v.image + " >/dev/null";
   if (std::system(mkfs.c_str()) != 0) {
     why = "no mkfs.vfat (Debian package dosfstools)";
     return v;
@@ -608,7 +599,7 @@ int main(int argc, char** argv) {
   // time: there no listing can be trusted, so each miss costs one lookup more than a floor that
   // trusts its listing.
   std::string fatNote, fatSkips;
-  bool fatSkipped = false;
+  bool fatSkipped = false, fatFuse = false;
   // Each session starts from an initialized project file, as a session on a stick would: FUSE's
   // fusefat misplaces a rewrite of a file's start, and an empty file is initialized and rewritten
   // at once.
@@ -635,6 +626,7 @@ int main(int argc, char** argv) {
       continue;
     }
     fatNote = "FAT rows: on a FAT16 image mounted by " + v.how;
+    fatFuse = v.fuse;
     std::printf("making the FAT projects of %d maps (%s) ...\n", n, v.how.c_str());
     std::fflush(stdout);
     const std::string made = project("fat-made");
@@ -651,9 +643,9 @@ int main(int argc, char** argv) {
     writeAll(script, ::script(adds));
     loads.push_back({sub, v.mount + "/SUB", "floor_import", script, headerOnly, 1.3});
     loads.back().settled = true;
-    loads.back().consoleOnly = loads.back().newFile = v.fuse;
+    loads.back().consoleOnly = v.fuse;
     loads.push_back({root, v.mount, "floor_import", script, headerOnly, 2.0});
-    loads.back().consoleOnly = loads.back().newFile = v.fuse;
+    loads.back().consoleOnly = v.fuse;
   }
   if (!fatSkips.empty()) {
     std::printf("FAT: %s\n", fatSkips.c_str());
@@ -697,7 +689,7 @@ int main(int argc, char** argv) {
   if (!fatSkips.empty()) std::printf("FAT: %s\n", fatSkips.c_str());
   if (!fatNote.empty()) {
     std::printf("%s%s\n", fatNote.c_str(),
-                fatVolumes.empty() || !fatVolumes.back().fuse
+                !fatFuse
                     ? ""
                     : " (which misplaces a rewrite of a file's start: the console is compared, the project file is not)");
   }
