@@ -5,8 +5,10 @@
 // peak RSS, and then exits 1 when any row is off its target.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -94,8 +97,8 @@ Exit spawn(const std::vector<std::string>& argv, const std::string& dir, const s
 int toSpawner = -1, fromSpawner = -1;
 
 void startSpawner() {
-  int req[2], rep[2];
-  if (::pipe(req) != 0 || ::pipe(rep) != 0) std::exit(2);
+  int req[2], rep[2];  // not inherited by the sessions, nor by a FUSE daemon that outlives the runner
+  if (::pipe2(req, O_CLOEXEC) != 0 || ::pipe2(rep, O_CLOEXEC) != 0) std::exit(2);
   if (::fork() == 0) {
     ::close(req[1]);
     ::close(rep[0]);
@@ -158,6 +161,9 @@ struct Workload {
   int status = 0;                   // the exit status both give
   long rssLimitKb = 6 * 1024;       // the measured program's peak RSS stays below; 0: no limit
   int repeat = 1;                   // sessions timed together as one sample (one-shot commands)
+  bool justChanged = false;         // the folder is changed right before each session
+  bool settled = false;             // the folder is left unchanged for a while before each session
+  bool consoleOnly = false;         // the project files are not compared (a volume that misplaces writes)
 };
 
 struct Result {
@@ -173,13 +179,36 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Nanoseconds since 1970 by the clock that stamps the files.
+int64_t realNow() {
+  struct timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Waits until the folder's stamp lies more than FAT's two-second tick (and a FAT driver's rounding
+// up) in the past.
+void settle(const std::string& dir) {
+  constexpr int64_t kQuiet = 4'500'000'000;
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) != 0) return;
+  const int64_t stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  const int64_t left = stamp + kQuiet - realNow();
+  if (left > 0) {
+    const struct timespec t{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+    ::nanosleep(&t, nullptr);
+  }
+}
+
 Result measure(const Workload& w, int runs) {
   const std::string project = w.dir + "/PROJ.DT";
   auto reset = [&]() {
     if (w.projectBefore.empty()) {
       writeAll(project, "");
     } else {
-      fs::copy_file(w.projectBefore, project, fs::copy_options::overwrite_existing);
+      std::error_code failed;  // (FUSE's fusefat copies no file range)
+      fs::copy_file(w.projectBefore, project, fs::copy_options::overwrite_existing, failed);
+      if (failed) writeAll(project, readAll(w.projectBefore));
     }
     // On the disk before the session starts, so that its syncs write only what it wrote.
     const int fd = ::open(project.c_str(), O_RDONLY);
@@ -187,6 +216,11 @@ Result measure(const Workload& w, int runs) {
       ::fsync(fd);
       ::close(fd);
     }
+    if (w.justChanged) {  // as a script that has just written a file there, or a run that removed CMDLINE
+      writeAll(w.dir + "/WRITTEN.TMP", "");
+      fs::remove(w.dir + "/WRITTEN.TMP");
+    }
+    if (w.settled) settle(w.dir);
   };
   auto argv = [&](const std::string& program) {
     std::vector<std::string> a{build + "/" + program};
@@ -211,11 +245,11 @@ Result measure(const Workload& w, int runs) {
   Result r;
   // A first run of each warms the page cache; its files are the ones compared.
   const Run first = sample(mine, work + "/out-catmnt");
-  fs::copy_file(project, work + "/file-catmnt", fs::copy_options::overwrite_existing);
+  writeAll(work + "/file-catmnt", readAll(project));
   const Run firstFloor = sample(floor, work + "/out-floor");
   // Compared one file at a time, so that the benchmark itself stays small in memory: a child
   // that it starts counts its pages until the exec.
-  r.same = readAll(project) == readAll(work + "/file-catmnt");
+  r.same = w.consoleOnly || readAll(project) == readAll(work + "/file-catmnt");
   r.same = r.same && readAll(work + "/out-catmnt") == readAll(work + "/out-floor");
   r.rss = first.rssKb;
   r.floorRss = firstFloor.rssKb;
@@ -262,18 +296,150 @@ std::string project(const std::string& name) {
   return dir;
 }
 
+// The 512 bytes of a map header with the type and sizes given.
+std::string mapHeader(int type, int items, int subj) {
+  uint8_t h[MAP_HEADER_BYTES] = {};
+  le16_put(h + MAP_TYPE_OFF, static_cast<int16_t>(type));
+  le16_put(h + MAP_ITEMS_OFF, static_cast<int16_t>(items));
+  le16_put(h + MAP_SUBJ_OFF, static_cast<int16_t>(subj));
+  return std::string(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+// COUNT map files N0000000.HD, N0000001.HD, ... and the script that adds them as typed without
+// the extension.
+void hdMaps(const std::string& dir, int count, const std::string& scriptFile) {
+  std::vector<std::string> adds;
+  char n[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(n, sizeof n, "N%07d", i);
+    writeAll(dir + "/" + n + ".HD", mapHeader(2 + i % 3, 40, 3));
+    adds.push_back(std::string("2 ") + n);
+  }
+  adds.push_back("1");
+  writeAll(scriptFile, script(adds));
+}
+
+// The map files N0000000.HD, N0000001.HD, ... written straight into a FAT16 image that mkfs.vfat
+// made (one sector a cluster, room for 4,096 names in the root): COUNT in the root folder and
+// COUNT in a folder SUB, all stamped long ago (through a mounted volume, fusefat takes minutes for
+// a thousand new files).
+bool fatWithMaps(const std::string& image, int count) {
+  std::string img = readAll(image);
+  auto u16 = [&img](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(img[at]) | static_cast<uint8_t>(img[at + 1]) << 8); };
+  auto put16 = [&img](size_t at, size_t v) {
+    img[at] = static_cast<char>(v & 0xFF);
+    img[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+  };
+  const size_t sector = u16(11), perCluster = static_cast<uint8_t>(img[13]), fats = static_cast<uint8_t>(img[16]);
+  const size_t fatAt = u16(14) * sector, fatBytes = u16(22) * sector, rootAt = fatAt + fats * fatBytes;
+  const size_t rootEntries = u16(17), dataAt = rootAt + (rootEntries * 32 + sector - 1) / sector * sector;
+  const size_t cluster = sector * perCluster;
+  if (sector == 0 || fatBytes == 0 || rootEntries < static_cast<size_t>(count) + 8) return false;
+  size_t next = 2;  // the next free cluster: mkfs.vfat leaves them all free
+  auto chain = [&](size_t bytes) {  // clusters for so many bytes, one after another, chained
+    const size_t first = next, n = std::max<size_t>(1, (bytes + cluster - 1) / cluster);
+    for (size_t k = 0; k < n; ++k, ++next)
+      for (size_t f = 0; f < fats; ++f) put16(fatAt + f * fatBytes + 2 * next, k + 1 < n ? next + 1 : 0xFFFF);
+    return first;
+  };
+  auto at = [&](size_t c) { return dataAt + (c - 2) * cluster; };
+  auto entry = [&](size_t where, const std::string& name83, uint8_t attr, size_t first, size_t size) {
+    // The name as its 8 and 3 characters, blank-padded ("." and ".." as they are).
+    const size_t dot = name83 == "." || name83 == ".." ? std::string::npos : name83.find('.');
+    std::string n = name83.substr(0, dot);
+    n.resize(8, ' ');
+    n += dot == std::string::npos ? std::string() : name83.substr(dot + 1);
+    n.resize(11, ' ');
+    img.replace(where, 11, n);
+    img[where + 11] = static_cast<char>(attr);
+    const size_t date = (2020 - 1980) << 9 | 1 << 5 | 1, time = 12 << 11;  // 2020-01-01 12:00
+    for (const size_t t : {14, 22}) put16(where + t, time);
+    for (const size_t d : {16, 18, 24}) put16(where + d, date);
+    put16(where + 26, first);
+    put16(where + 28, size & 0xFFFF);
+    put16(where + 30, size >> 16);
+  };
+  size_t rootFree = rootAt;
+  while (img[rootFree] != 0) rootFree += 32;  // past a volume label
+  char name[16];
+  // SUB, then the maps of the root, then SUB's.
+  const size_t subBytes = (static_cast<size_t>(count) + 2) * 32, sub = chain(subBytes);
+  entry(rootFree, "SUB", 0x10, sub, 0);
+  rootFree += 32;
+  if (next + 2 * static_cast<size_t>(count) >= fatBytes / 2 || at(next + 2 * count) + cluster > img.size()) return false;
+  size_t subFree = at(sub);
+  entry(subFree, ".", 0x10, sub, 0);
+  entry(subFree + 32, "..", 0x10, 0, 0);
+  subFree += 64;
+  for (const bool inSub : {false, true}) {
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "N%07d.HD", i);
+      const std::string bytes = mapHeader(2 + i % 3, 40, 3);
+      const size_t c = chain(bytes.size());
+      img.replace(at(c), bytes.size(), bytes);
+      size_t& free = inSub ? subFree : rootFree;
+      entry(free, name, 0x20, c, bytes.size());
+      free += 32;
+    }
+  }
+  writeAll(image, img);
+  return true;
+}
+
+// A FAT volume for the rows on FAT: an image made with mkfs.vfat and filled by fatWithMaps,
+// mounted by the kernel's vfat driver or else through FUSE (fusefat), and let go at the end.
+struct FatVolume {
+  std::string image, mount, how;  // how: empty when it could not be mounted
+  bool fuse = false;
+};
+std::vector<FatVolume> fatVolumes;
+void unmountFat() {
+  for (const FatVolume& v : fatVolumes) {
+    if (v.how.empty()) continue;
+    const std::string cmd = v.fuse ? "fusermount -u " + v.mount + " 2>/dev/null || fusermount3 -u " + v.mount + " 2>/dev/null"
+                                   : "umount " + v.mount + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0 && std::system(("umount -l " + v.mount + " 2>/dev/null").c_str()) != 0)
+      std::fprintf(stderr, "bench: could not unmount %s\n", v.mount.c_str());
+  }
+}
+// The volume mounted, or why not.
+FatVolume mountFat(const std::string& name, int maps, bool fuseToo, std::string& why) {
+  FatVolume v{work + "/" + name + ".img", work + "/" + name, "", false};
+  std::system(("mountpoint -q " + v.mount + " && (fusermount -u " + v.mount + " 2>/dev/null || umount " + v.mount +
+               ")").c_str());  // left by an earlier run
+  fs::remove_all(v.mount);
+  fs::create_directories(v.mount);
+  const std::string mkfs = "PATH=$PATH:/sbin:/usr/sbin; command -v mkfs.vfat >/dev/null && rm -f " + v.image +
+                           " && truncate -s 16M " + v.image + " && mkfs.vfat -F 16 -s 1 -r 4096 " + v.image + " >/dev/null";
+  if (std::system(mkfs.c_str()) != 0) {
+    why = "no mkfs.vfat (Debian package dosfstools)";
+    return v;
+  }
+  if (!fatWithMaps(v.image, maps)) {
+    why = "the FAT image made by mkfs.vfat has no room for the maps";
+    return v;
+  }
+  if (::geteuid() == 0 && std::system(("mount -t vfat -o loop " + v.image + " " + v.mount + " 2>/dev/null").c_str()) == 0) {
+    v.how = "the kernel's vfat driver";
+  } else if (!fuseToo) {
+    why = "not by the kernel's vfat driver, and fusefat fails writes at the end of a project file in a folder of "
+          "1,000 names";
+  } else if (std::system(("command -v fusefat >/dev/null && [ -e /dev/fuse ] && fusefat -o rw+ " + v.image + " " +
+                          v.mount + " >/dev/null 2>&1 && mountpoint -q " + v.mount).c_str()) == 0) {
+    v.how = "FUSE (fusefat)";
+    v.fuse = true;
+  } else {
+    why = "no FAT volume can be mounted here (no vfat driver or no root; no fusefat or /dev/fuse)";
+  }
+  return v;
+}
+
 // A folder of map files for the catalog that `catsuite catalog` writes: each entry's file with
 // the header words that agree with it, except that every 5th is stored in lower case, every 7th
 // as NAME.HD and every 997th gives another subject count; three map files the catalog does not
 // list and a file that is no map lie beside them.
 void mapFilesFor(const std::string& dir, int maps) {
-  auto header = [](int type, int items, int subj) {
-    uint8_t h[MAP_HEADER_BYTES] = {};
-    le16_put(h + MAP_TYPE_OFF, static_cast<int16_t>(type));
-    le16_put(h + MAP_ITEMS_OFF, static_cast<int16_t>(items));
-    le16_put(h + MAP_SUBJ_OFF, static_cast<int16_t>(subj));
-    return std::string(reinterpret_cast<const char*>(h), sizeof h);
-  };
+  const auto header = mapHeader;
   char n[32];
   for (int i = 0; i < maps; ++i) {
     std::snprintf(n, sizeof n, i % 5 == 0 ? "m%05d" : "M%05d", i);
@@ -398,13 +564,100 @@ int main(int argc, char** argv) {
   loads.push_back({"catsuite dump --csv, 32,766", tools, "floor_dump", work + "/none.txt", toolsCatalog, 2.0, "catsuite",
                    {"dump", "--csv", "PROJ.DT"}, 0, 16 * 1024});
 
+  const char* only = std::getenv("BENCH_ONLY");  // rows whose name holds this text; all when unset
+  auto wanted = [only](const std::string& row) { return only == nullptr || row.find(only) != std::string::npos; };
+
+  // A folder changed right before each session: a script that has just written its map files, a
+  // run of catmnt per command (each removing CMDLINE).
+  if (wanted("import .HD of 3,000, just written")) {
+    const std::string dir = project("fresh-import");
+    hdMaps(dir, 3000, work + "/import-hd-3000.txt");
+    loads.push_back({"import .HD of 3,000, just written", dir, "floor_import_listed", work + "/import-hd-3000.txt", "", 1.3});
+    loads.back().justChanged = true;
+  }
+  const std::string freshRows[] = {"one-shot FIND first, 32,766 just changed", "one-shot ADD, 32,765 + 1 just changed",
+                                   "one-shot ADD .HD, 32,765 + 1 just changed"};
+  if (wanted(freshRows[0]) || wanted(freshRows[1]) || wanted(freshRows[2])) {
+    const std::string dir = project("fresh-32766");
+    mapFilesFor(dir, maps);
+    sh(build + "/catsuite -C " + dir + " map NEWMAP --type 2 --items 5 --subj 1");
+    sh(build + "/catsuite -C " + dir + " map NEWHD.HD --type 3 --items 6 --subj 2");
+    writeAll(work + "/add-hd.txt", "2 NEWHD\n1\n");
+    const Size& z = sizes.back();
+    const std::pair<std::string, std::string> runsOf[] = {{work + "/first.txt", z.catalog},
+                                                          {work + "/add.txt", z.addCatalog},
+                                                          {work + "/add-hd.txt", z.addCatalog}};
+    for (int k = 0; k < 3; ++k) {
+      if (!wanted(freshRows[k])) continue;
+      loads.push_back({freshRows[k], dir, k == 0 ? "floor_find_listed" : "floor_import_listed", runsOf[k].first,
+                       runsOf[k].second, 1.3});
+      loads.back().repeat = oneShots;
+      loads.back().justChanged = true;
+    }
+  }
+  // FAT: a .HD import in a folder below the root, settled, and in the root, whose stamp is no
+  // time: there no listing can be trusted, so each miss costs one lookup more than a floor that
+  // trusts its listing.
+  std::string fatNote, fatSkips;
+  bool fatSkipped = false, fatFuse = false;
+  // Each session starts from an initialized project file, as a session on a stick would: FUSE's
+  // fusefat misplaces a rewrite of a file's start, and an empty file is initialized and rewritten
+  // at once.
+  const std::string headerOnly = work + "/header-only.dt";
+  {
+    uint8_t h[DIR_RECORD_BYTES] = {};
+    dir_set_header_last(h, 1);
+    writeAll(headerOnly, std::string(reinterpret_cast<const char*>(h), sizeof h));
+  }
+  for (const int n : {300, 1000, 3000}) {
+    char count[16];
+    std::snprintf(count, sizeof count, n == 300 ? "%d" : "%d,%03d", n == 300 ? n : n / 1000, n % 1000);
+    const std::string sub = std::string("FAT: import .HD of ") + count + ", subfolder";
+    const std::string root = std::string("FAT: import .HD of ") + count + ", root";
+    if (!wanted(sub) && !wanted(root)) continue;
+    if (fatSkipped) break;
+    std::string why;
+    fatVolumes.push_back(mountFat("fat-" + std::to_string(n), n, n <= 300, why));
+    if (fatVolumes.size() == 1) std::atexit(unmountFat);
+    const FatVolume& v = fatVolumes.back();
+    if (v.how.empty()) {
+      fatSkips += std::string(fatSkips.empty() ? "" : "; ") + "the rows of " + count + " maps: SKIPPED: " + why;
+      fatSkipped = n <= 300;  // no volume at all
+      continue;
+    }
+    fatNote = "FAT rows: on a FAT16 image mounted by " + v.how;
+    fatFuse = v.fuse;
+    std::printf("making the FAT projects of %d maps (%s) ...\n", n, v.how.c_str());
+    std::fflush(stdout);
+    const std::string made = project("fat-made");
+    const std::string script = work + "/fat-import-" + std::to_string(n) + ".txt";
+    for (const std::string& dir : {v.mount, v.mount + "/SUB"})
+      for (const char* f : {"INTRPROC", "PROJ.IP", "PROJ.DT", "PROJ.AX"}) writeAll(dir + "/" + f, readAll(made + "/" + f));
+    std::vector<std::string> adds;
+    char typed[32];
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(typed, sizeof typed, "2 N%07d", i);
+      adds.push_back(typed);
+    }
+    adds.push_back("1");
+    writeAll(script, ::script(adds));
+    loads.push_back({sub, v.mount + "/SUB", "floor_import", script, headerOnly, 1.3});
+    loads.back().settled = true;
+    loads.back().consoleOnly = v.fuse;
+    loads.push_back({root, v.mount, "floor_import", script, headerOnly, 2.0});
+    loads.back().consoleOnly = v.fuse;
+  }
+  if (!fatSkips.empty()) {
+    std::printf("FAT: %s\n", fatSkips.c_str());
+    std::fflush(stdout);
+  }
+
   bool good = true;
   std::vector<Result> results;
-  std::printf("%-34s %10s %10s %7s %7s %12s %12s\n", "workload", "catmnt s", "floor s", "ratio", "target", "catmnt RSS",
+  std::printf("%-42s %10s %10s %7s %7s %12s %12s\n", "workload", "catmnt s", "floor s", "ratio", "target", "catmnt RSS",
               "floor RSS");
-  const char* only = std::getenv("BENCH_ONLY");  // rows whose name holds this text; all when unset
   for (const Workload& w : loads) {
-    if (only != nullptr && w.name.find(only) == std::string::npos) continue;
+    if (!wanted(w.name)) continue;
     const Result r = measure(w, runs);
     results.push_back(r);
     const double ratio = r.catmnt / r.floor;
@@ -419,7 +672,7 @@ int main(int argc, char** argv) {
     }
     if (!rssOk) note += " (peak RSS not below " + std::to_string(w.rssLimitKb / 1024) + " MB)";
     if (!r.stopped && r.runs < runs) note += " (" + std::to_string(r.runs) + " runs)";
-    std::printf("%-34s %10.4f %10.4f %7.2f %7.1f %9.1f MB %9.1f MB  %s%s\n", w.name.c_str(), r.catmnt, r.floor, ratio,
+    std::printf("%-42s %10.4f %10.4f %7.2f %7.1f %9.1f MB %9.1f MB  %s%s\n", w.name.c_str(), r.catmnt, r.floor, ratio,
                 w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET", note.c_str());
     std::fflush(stdout);
   }
@@ -427,11 +680,18 @@ int main(int argc, char** argv) {
     const double lowerRatio = results[1].catmnt / results[0].catmnt;
     const bool lowerOk = lowerRatio <= 1.3;
     good = good && lowerOk;
-    std::printf("%-34s %10s %10s %7.2f %7.1f %12s %12s  %s\n", "lower case / exact case (catmnt)", "", "", lowerRatio,
+    std::printf("%-42s %10s %10s %7.2f %7.1f %12s %12s  %s\n", "lower case / exact case (catmnt)", "", "", lowerRatio,
                 1.3, "", "", lowerOk ? "ok" : "OFF TARGET");
   }
   std::printf("one-shot rows: %d sessions a sample; peak RSS: under 6 MB for every catmnt session, under 16 MB for "
               "dump; median of %d runs each (rows of a few milliseconds: up to 51), side by side\n",
               oneShots, runs);
+  if (!fatSkips.empty()) std::printf("FAT: %s\n", fatSkips.c_str());
+  if (!fatNote.empty()) {
+    std::printf("%s%s\n", fatNote.c_str(),
+                !fatFuse
+                    ? ""
+                    : " (which misplaces a rewrite of a file's start: the console is compared, the project file is not)");
+  }
   return good ? 0 : 1;
 }

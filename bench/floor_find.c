@@ -1,11 +1,16 @@
 /* The FIND floor: start-up, then each "3 NAME" line looked up and its record written. Many FINDs:
  * the catalog in one read with a name index. One or a few: record 1 first, the rest of the
- * catalog in one more read only when the name is not in record 1, a plain scan. */
+ * catalog in one more read only when the name is not in record 1, a plain scan. Built for a folder
+ * that keeps case, the folder is listed once at start-up, for CMDLINE. */
 #include "floor.h"
 
 int main(void) {
   readInput();
   startUp();
+#ifdef FLOOR_FOLDER_KEEPS_CASE
+  Listing folder;
+  lookForCmdline(&folder);
+#endif
   const int indexed = linesStarting('3') > 4;
   Dir d;
   Names names = {0};

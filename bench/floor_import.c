@@ -3,7 +3,8 @@
  * record; the header record is written at each sync point, after the entries. Many ADDs look
  * names up in an index, a few scan the catalog. A map file is opened under its name; after the
  * first miss the folder is listed once and names are found in the listing as DOS finds them
- * (ignoring case, then NAME.HD). */
+ * (ignoring case, then NAME.HD). Built for a folder that keeps case, the folder is listed at
+ * start-up, for CMDLINE. */
 #include "floor.h"
 
 static Listing folder;
@@ -29,6 +30,10 @@ static int openMap(const char* name) {
 int main(void) {
   readInput();
   startUp();
+#ifdef FLOOR_FOLDER_KEEPS_CASE
+  lookForCmdline(&folder);
+  listedYet = 1;
+#endif
   const int indexed = linesStarting('2') > 4;
   Dir d;
   loadDir(&d);

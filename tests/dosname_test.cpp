@@ -66,6 +66,34 @@ TEST(DosName, CaseTwinsWhateverTheListingOrder) {
 }
 #endif
 
+// On this machine's disk, a name that comes right after its folder was listed (within the file
+// system's tick of the folder's last change), in another case or cut to 8.3, is found; one that
+// has not come is missing.
+TEST(DosName, NamesThatComeRightAfterAListingAreFound) {
+  for (int round = 0; round < 20; ++round) {
+    test::TempDir d;
+    d.write("roads", std::string("x"));
+    FolderListings folders;
+    PathKind kind = PathKind::Unknown;
+    const struct {
+      const char* made;
+      const char* asked;
+    } cases[] = {{"lakes", "LAKES"}, {"riversid.hd", "RIVERSIDE12.HD"}, {"Wells", "WELLS"}};
+    for (const auto& c : cases) {
+      folders.resolve(d.path(), c.asked, kind);
+      ASSERT_EQ(kind, PathKind::Missing) << c.asked;
+      d.write(c.made, std::string("x"));
+      const std::string path = folders.resolve(d.path(), c.asked, kind);
+      EXPECT_EQ(kind, PathKind::File) << c.asked;
+#ifdef _WIN32  // a name the disk found ignoring case may keep the case it was asked in
+      EXPECT_TRUE(sameIgnoringCase(path, d.at(c.made))) << path;
+#else
+      EXPECT_EQ(path, d.at(c.made));
+#endif
+    }
+  }
+}
+
 #ifndef _WIN32
 // A folder's listing is kept while the folder is unchanged; a change by another program (a new
 // modification time) or by the program itself is seen at the next lookup.

@@ -1,6 +1,7 @@
 // Folder listings on a disk whose clock the test sets: names that come without a new time stamp
 // for their folder (a FAT folder changed within its two-second tick, the FAT root that has no
-// time) are found all the same, and names the listing holds cost no more than one stamp.
+// time, a folder changed within a fine tick) are found all the same, names the listing holds
+// cost no more than one stamp, and names a sure listing lacks no more either.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +24,9 @@ namespace {
 constexpr int64_t kSecond = 1'000'000'000;
 constexpr int64_t kT0 = 1'700'000'000 * kSecond;  // some real time
 
-// A case-sensitive disk in memory. A folder's stamp is the clock cut to the disk's tick at its
-// last change, unless the folder is frozen (it keeps the stamp it has).
+// A disk in memory, case-sensitive unless it folds case. A folder's stamp is the clock cut to
+// the disk's tick at its last change, unless the folder is frozen (it keeps the stamp it has);
+// the disk tells its tick, unless its folder times are unknown.
 class FakeFolders final : public FolderOs {
  public:
   struct Folder {
@@ -34,8 +36,11 @@ class FakeFolders final : public FolderOs {
   };
   int64_t clock = kT0;
   int64_t tick = 2 * kSecond;
+  bool timesKnown = true;
+  bool foldsCase = false;
   std::map<std::string, Folder> folders;
-  int stamps = 0, lists = 0, looks = 0;
+  int stamps = 0, lists = 0, looks = 0, tickAsks = 0;
+  int64_t waited = 0;
 
   void folder(const std::string& path) {
     folders[path].mtime = clock - clock % tick;
@@ -54,30 +59,48 @@ class FakeFolders final : public FolderOs {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
   }
+  // The folder at a path, matched as the disk matches names.
+  Folder* at(const std::string& path) {
+    auto it = folders.find(key(path));
+    if (it != folders.end()) return &it->second;
+    if (foldsCase)
+      for (auto& [p, f] : folders)
+        if (sameIgnoringCase(p, key(path))) return &f;
+    return nullptr;
+  }
 
   bool stamp(const std::string& folder, int64_t& ns) override {
     ++stamps;
-    auto it = folders.find(key(folder));
-    if (it == folders.end()) return false;
-    ns = it->second.mtime;
+    const Folder* f = at(folder);
+    if (f == nullptr) return false;
+    ns = f->mtime;
     return true;
   }
   bool list(const std::string& folder, NameSink& into) override {
     ++lists;
-    auto it = folders.find(key(folder));
-    if (it == folders.end()) return false;
-    for (const auto& [name, kind] : it->second.names) into.add(name, kind);
+    const Folder* f = at(folder);
+    if (f == nullptr) return false;
+    for (const auto& [name, kind] : f->names) into.add(name, kind);
     return true;
   }
   PathKind look(const std::string& path) override {
     ++looks;
     const std::filesystem::path p(key(path));
-    auto it = folders.find(p.parent_path().string());
-    if (it == folders.end()) return PathKind::Missing;
-    auto n = it->second.names.find(p.filename().string());
-    return n == it->second.names.end() ? PathKind::Missing : n->second;
+    const Folder* f = at(p.parent_path().string());
+    if (f == nullptr) return PathKind::Missing;
+    for (const auto& [name, kind] : f->names)
+      if (name == p.filename().string() || (foldsCase && sameIgnoringCase(name, p.filename().string()))) return kind;
+    return PathKind::Missing;
   }
   int64_t now() override { return clock; }
+  int64_t stampTick(const std::string&) override {
+    ++tickAsks;
+    return timesKnown ? tick : 0;
+  }
+  void wait(int64_t ns) override {
+    waited += ns;
+    clock += ns;
+  }
   // Folders held open, when the disk offers it: each a handle to the folder it was opened on.
   bool holding = false;
   std::vector<std::string> held;
@@ -139,9 +162,11 @@ TEST(FolderListings, NamesListedCostOneStampEach) {
   }
 }
 
-// A name missing from a listing that is surely complete (its folder's stamp lies a tick or more
-// before its reading) is looked for on the disk once under each form, and read no listing again.
-TEST(FolderListings, MissesOnASureListingCostOneLookForEachForm) {
+// A name that a sure listing lacks (its folder's stamp lies a tick or more before its reading)
+// is missing without a look at the disk, in every form; a name that comes later gives the folder
+// a new stamp and is found. Where the disk's folder times are unknown, a stamp proves nothing: a
+// disk that keeps a folder's stamp whatever comes has the names found on the disk all the same.
+TEST(FolderListings, ASureListingAnswersMissesToo) {
   FakeFolders d;
   d.folder("/d");
   d.add("/d/roads");
@@ -149,34 +174,39 @@ TEST(FolderListings, MissesOnASureListingCostOneLookForEachForm) {
   FolderListings folders(d);
   PathKind kind = PathKind::Unknown;
   folders.resolve("/d", "ROADS", kind);
-  Calls before = now(d);
-  EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/LAKES");
-  EXPECT_EQ(kind, PathKind::Missing);
-  Calls cost = since(d, before);
-  EXPECT_EQ(cost.stamps, 1);
-  EXPECT_EQ(cost.lists, 0);
-  EXPECT_EQ(cost.looks, 1);
-  before = now(d);
-  EXPECT_EQ(folders.resolve("/d", "LAKESIDE12.HD", kind), "/d/LAKESIDE12.HD");
-  EXPECT_EQ(kind, PathKind::Missing);
-  cost = since(d, before);
-  EXPECT_EQ(cost.lists, 0);
-  EXPECT_EQ(cost.looks, 2);  // LAKESIDE12.HD and LAKESIDE.HD
-
-  // A disk that keeps a folder's stamp whatever comes (a file system without folder times): the
-  // exact forms are found on the disk all the same.
-  d.folders["/d"].frozen = true;
-  d.add("/d/LAKES");
-  d.add("/d/RIVERSID.HD");
-  EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/LAKES");
+  for (const char* name : {"LAKES", "LAKESIDE12.HD", "lakes"}) {
+    const Calls before = now(d);
+    EXPECT_EQ(folders.resolve("/d", name, kind), std::string("/d/") + name);
+    EXPECT_EQ(kind, PathKind::Missing) << name;
+    const Calls cost = since(d, before);
+    EXPECT_EQ(cost.stamps, 1) << name;
+    EXPECT_EQ(cost.lists + cost.looks, 0) << name;
+  }
+  d.clock += kSecond;
+  d.add("/d/Lakeside.hd");
+  EXPECT_EQ(folders.resolve("/d", "LAKESIDE12.HD", kind), "/d/Lakeside.hd");
   EXPECT_EQ(kind, PathKind::File);
-  EXPECT_EQ(folders.resolve("/d", "RIVERSIDE1.HD", kind), "/d/RIVERSID.HD");
+
+  FakeFolders untimed;
+  untimed.timesKnown = false;
+  untimed.folder("/d");
+  untimed.add("/d/roads");
+  untimed.clock += 10 * kSecond;
+  FolderListings listings(untimed);
+  listings.resolve("/d", "ROADS", kind);
+  untimed.folders["/d"].frozen = true;
+  untimed.add("/d/LAKES");
+  untimed.add("/d/RIVERSID.HD");
+  EXPECT_EQ(listings.resolve("/d", "LAKES", kind), "/d/LAKES");
+  EXPECT_EQ(kind, PathKind::File);
+  EXPECT_EQ(listings.resolve("/d", "RIVERSIDE1.HD", kind), "/d/RIVERSID.HD");
   EXPECT_EQ(kind, PathKind::File);
 }
 
 // Names that come after the listing was read without changing the folder's stamp are found, in
 // any case and in 8.3 form, as files or as folders on the way: for each folder whose listing may
-// not be complete.
+// not be complete, on a disk that keeps case (a listing read again finds them) and on one that
+// folds it (the disk's own lookups find them, and no listing is read again).
 TEST(FolderListings, NamesThatCameWithoutANewStampAreFound) {
   struct Folder {
     const char* what;
@@ -194,50 +224,62 @@ TEST(FolderListings, NamesThatCameWithoutANewStampAreFound) {
     const char* created;
     bool isFolder;
     const char* asked;
-    const char* path;
-    PathKind kind;  // what the file test is told
+    const char* path;        // where a disk that keeps case finds it: as the listing names it
+    const char* foldedPath;  // where a disk that folds case finds it: as asked
+    PathKind kind;           // what the file test is told
   };
   const Name nameCases[] = {
-      {"lakes", false, "LAKES", "/d/lakes", PathKind::File},
-      {"LAKES", false, "LAKES", "/d/LAKES", PathKind::File},
-      {"roadside.hd", false, "ROADSIDE12.HD", "/d/roadside.hd", PathKind::File},
-      {"ROADSIDE.HD", false, "ROADSIDE12.HD", "/d/ROADSIDE.HD", PathKind::File},
-      {"sub", true, "SUB\\X.HD", "/d/sub/x.hd", PathKind::File},
-      {"SUB", true, "SUB", "/d/SUB", PathKind::Other},
+      {"lakes", false, "LAKES", "/d/lakes", "/d/LAKES", PathKind::File},
+      {"LAKES", false, "LAKES", "/d/LAKES", "/d/LAKES", PathKind::File},
+      {"roadside.hd", false, "ROADSIDE12.HD", "/d/roadside.hd", "/d/ROADSIDE.HD", PathKind::File},
+      {"ROADSIDE.HD", false, "ROADSIDE12.HD", "/d/ROADSIDE.HD", "/d/ROADSIDE.HD", PathKind::File},
+      {"sub", true, "SUB\\X.HD", "/d/sub/x.hd", "/d/SUB/X.HD", PathKind::File},
+      {"SUB", true, "SUB", "/d/SUB", "/d/SUB", PathKind::Other},
   };
-  for (const Folder& f : folderCases) {
-    for (const Name& n : nameCases) {
-      FakeFolders d;
-      d.folder("/d");
-      const int64_t made = d.clock;
-      d.add("/d/roads");
-      const int64_t stamp = f.stamp.value_or(d.folders["/d"].mtime);
-      d.folders["/d"].mtime = stamp;
-      FolderListings folders(d);
-      PathKind kind = PathKind::Unknown;
-      d.clock = made + f.listed;
-      ASSERT_EQ(folders.resolve("/d", "ROADS", kind), "/d/roads");
-      folders.resolve("/d", n.asked, kind);  // not there yet
-      ASSERT_EQ(kind, PathKind::Missing);
+  for (const bool folds : {false, true}) {
+    for (const Folder& f : folderCases) {
+      for (const Name& n : nameCases) {
+        const std::string what = std::string(folds ? "folding case, " : "keeping case, ") + f.what + ": " + n.created;
+        FakeFolders d;
+        d.foldsCase = folds;
+        d.folder("/d");
+        const int64_t made = d.clock;
+        d.add("/d/roads");
+        const int64_t stamp = f.stamp.value_or(d.folders["/d"].mtime);
+        d.folders["/d"].mtime = stamp;
+        FolderListings folders(d);
+        PathKind kind = PathKind::Unknown;
+        d.clock = made + f.listed;
+        ASSERT_EQ(folders.resolve("/d", "ROADS", kind), folds ? "/d/ROADS" : "/d/roads") << what;
+        folders.resolve("/d", "LAKES", kind);  // the folder listed
+        folders.resolve("/d", n.asked, kind);  // not there yet
+        ASSERT_EQ(kind, PathKind::Missing) << what;
 
-      d.clock = made + f.created;
-      if (n.isFolder) {
-        d.folder(std::string("/d/") + n.created);
-        d.add(std::string("/d/") + n.created + "/x.hd");
-      } else {
-        d.add(std::string("/d/") + n.created);
+        d.clock = made + f.created;
+        if (n.isFolder) {
+          d.folder(std::string("/d/") + n.created);
+          d.add(std::string("/d/") + n.created + "/x.hd");
+        } else {
+          d.add(std::string("/d/") + n.created);
+        }
+        d.folders["/d"].mtime = stamp;  // the change left the folder's stamp as it was
+        const int lists = d.lists;
+        const char* path = folds ? n.foldedPath : n.path;
+        EXPECT_EQ(folders.resolve("/d", n.asked), path) << what;
+        bool file = false;
+        EXPECT_TRUE(folders.told(path, file)) << what;  // the file test needs no new look
+        EXPECT_EQ(file, n.kind == PathKind::File) << what;
+        if (folds) {
+          EXPECT_EQ(d.lists, lists) << what;  // no listing read again for it
+        }
       }
-      d.folders["/d"].mtime = stamp;  // the change left the folder's stamp as it was
-      EXPECT_EQ(folders.resolve("/d", n.asked), n.path) << f.what << ": " << n.created;
-      bool file = false;
-      EXPECT_TRUE(folders.told(n.path, file)) << f.what << ": " << n.created;  // the file test needs no new look
-      EXPECT_EQ(file, n.kind == PathKind::File) << f.what << ": " << n.created;
     }
   }
 }
 
-// A listing read again a tick or more after its folder's stamp is sure: later misses read no
-// listing again; before that, each miss does.
+// On a disk that keeps case, a miss on a listing read within a tick too long to wait for (FAT's)
+// reads the listing again; once read a tick or more after its folder's stamp, the listing is sure
+// and later misses read no listing and look at no name.
 TEST(FolderListings, AListingReadATickAfterTheStampIsSure) {
   FakeFolders d;
   d.folder("/d");
@@ -261,7 +303,97 @@ TEST(FolderListings, AListingReadATickAfterTheStampIsSure) {
     EXPECT_EQ(kind, PathKind::Missing);
   }
   EXPECT_EQ(since(d, before).lists, 0);
-  EXPECT_EQ(since(d, before).looks, 4);
+  EXPECT_EQ(since(d, before).looks, 0);
+  EXPECT_EQ(d.waited, 0);
+}
+
+// On a disk that keeps case and stamps in fine ticks (Linux's coarse clock, before stamps turned
+// fine once looked at), a miss on a listing read within the tick waits out the rest of it and
+// reads the listing again: a name that came meanwhile in another case, without a new stamp, is
+// found, and later misses cost no listing and no look. A stamp of whole seconds may come from a
+// file system that keeps seconds only: FAT's tick holds for it, too long to wait for.
+TEST(FolderListings, AFineTickIsWaitedOutBeforeAMissCounts) {
+  constexpr int64_t kMs = 1'000'000;
+  FakeFolders d;
+  d.tick = 4 * kMs;
+  d.clock += 124 * kMs;
+  d.folder("/d");
+  d.add("/d/roads");
+  d.clock += kMs;
+  FolderListings folders(d);
+  PathKind kind = PathKind::Unknown;
+  EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/roads");
+  d.clock += kMs;
+  d.add("/d/lakes");  // in the stamp's tick: the stamp stays
+  Calls before = now(d);
+  EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/lakes");
+  EXPECT_EQ(d.waited, 2 * kMs);
+  EXPECT_EQ(since(d, before).lists, 1);
+  before = now(d);
+  for (const char* name : {"RIVERS", "RIVERSIDE12"}) {
+    folders.resolve("/d", name, kind);
+    EXPECT_EQ(kind, PathKind::Missing);
+  }
+  EXPECT_EQ(since(d, before).lists + since(d, before).looks, 0);
+
+  FakeFolders whole;
+  whole.tick = 4 * kMs;  // the clock stands at a whole second
+  whole.folder("/d");
+  whole.add("/d/roads");
+  whole.clock += kMs;
+  FolderListings seconds(whole);
+  seconds.resolve("/d", "ROADS", kind);
+  before = now(whole);
+  seconds.resolve("/d", "LAKES", kind);
+  EXPECT_EQ(kind, PathKind::Missing);
+  EXPECT_EQ(whole.waited, 0);
+  EXPECT_EQ(since(whole, before).lists, 1);
+}
+
+// A folder that folds case is told so once, by one look that changes nothing; its tick is asked
+// once. Its disk's answer is final: a miss costs one look for each form and reads no listing;
+// from a tick after the stamp on, a name the disk told missing is missing until the stamp moves.
+// Where no listing is held (the program changed the folder), a miss reads none.
+TEST(FolderListings, AFolderThatFoldsCaseIsToldOnce) {
+  FakeFolders d;
+  d.foldsCase = true;
+  d.folder("/d");
+  d.add("/d/ROADS");
+  d.add("/d/Maps.hd");
+  d.clock += kSecond / 2;
+  FolderListings folders(d);
+  PathKind kind = PathKind::Unknown;
+  EXPECT_EQ(folders.resolve("/d", "maps.HD", kind), "/d/maps.HD");  // as the disk found it
+  folders.resolve("/d", "LAKES", kind);  // the folder listed, and told
+  for (const char* name : {"LAKES", "RIVERS", "LAKES"}) {  // within the tick
+    const Calls before = now(d);
+    folders.resolve("/d", name, kind);
+    EXPECT_EQ(kind, PathKind::Missing);
+    EXPECT_EQ(since(d, before).looks, 1) << name;
+    EXPECT_EQ(since(d, before).lists, 0) << name;
+  }
+  Calls before = now(d);
+  folders.resolve("/d", "RIVERSIDE12", kind);
+  EXPECT_EQ(since(d, before).looks, 2);  // RIVERSIDE12 and RIVERSID
+  d.clock += 2 * kSecond;  // settled
+  for (const int looks : {1, 0, 0}) {
+    before = now(d);
+    folders.resolve("/d", "LAKES", kind);
+    EXPECT_EQ(kind, PathKind::Missing);
+    EXPECT_EQ(since(d, before).looks, looks);
+  }
+  d.add("/d/lakes");  // a new stamp
+  EXPECT_EQ(folders.resolve("/d", "LAKES", kind), "/d/lakes");
+  EXPECT_EQ(kind, PathKind::File);
+#ifndef _WIN32  // (the Windows listings are read first, for the names as the folder has them)
+  folders.changed("/d/NEW");
+  before = now(d);
+  EXPECT_EQ(folders.resolve("/d", "RIVERSIDE12", kind), "/d/RIVERSIDE12");
+  EXPECT_EQ(kind, PathKind::Missing);
+  EXPECT_EQ(since(d, before).looks, 2);
+  EXPECT_EQ(since(d, before).lists, 0);
+#endif
+  EXPECT_EQ(d.tickAsks, 1);
 }
 
 // A folder that cannot be read, or is gone, still lets the disk answer for an exact name.
@@ -340,6 +472,30 @@ TEST(MachineFolders, AFolderHeldOpenTellsItsStamp) {
   EXPECT_EQ(byHandle, byPath);
   os.release(h);
   EXPECT_EQ(os.hold((dir / "x").string()), -1);  // a file is no folder
+  std::filesystem::remove_all(dir);
+}
+
+// On this machine the tick told for a folder holds: a name that comes at least the tick after
+// the folder's stamp, as now() tells the time, gives the folder a new stamp.
+TEST(MachineFolders, TheTickOfAFolderHolds) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tick-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  FolderOs& os = machineFolders();
+  const int64_t tick = os.stampTick(dir.string());
+  if (tick == 0 || tick > FolderListings::kLongestWait) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "the folder times of " << dir << " are not kept in a short known tick";
+  }
+  for (int i = 0; i < 200; ++i) {
+    int64_t before = 0, after = 0;
+    ASSERT_TRUE(os.stamp(dir.string(), before));
+    if (const int64_t left = before + tick - os.now(); left > 0) os.wait(left);
+    std::FILE* f = std::fopen((dir / std::to_string(i)).string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(os.stamp(dir.string(), after));
+    EXPECT_NE(after, before) << "name " << i << ", tick " << tick << " ns";
+  }
   std::filesystem::remove_all(dir);
 }
 #endif

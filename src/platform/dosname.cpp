@@ -133,18 +133,18 @@ void FolderListings::adopt(const std::string& folder, std::vector<std::pair<std:
 #endif
   Listing l;
   l.stamp = 0;
-  l.racy = false;
+  l.sure = true;
   for (const auto& [name, kind] : names) l.add(name, kind);
   l.index();
   folders_[key] = std::move(l);
 }
 
-const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
+FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh) {
   return listing(folder, fresh, folders_.find(folder));
 }
 
-const FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh,
-                                                       std::map<std::string, Listing>::iterator it) {
+FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh,
+                                                 std::map<std::string, Listing>::iterator it) {
   if (steady_ && !fresh && it != folders_.end()) return &it->second;
   int64_t stamp = 0;
   if (!stampOf(folder, stamp)) {
@@ -166,10 +166,58 @@ const FolderListings::Listing* FolderListings::listing(const std::string& folder
   Into into(l);
   if (!os_.list(folder, into)) return nullptr;
   l.stamp = stamp;
-  // (In steady folders no name comes after the listing.)
-  l.racy = !steady_ && (stamp < kRealTimeFrom || read < stamp || read - stamp < kTick);
+  l.read = read;
+  if (steady_) {
+    l.sure = true;  // in steady folders no name comes after the listing
+  } else {
+    int64_t tick = factsOf(folder).tick;
+    // A stamp of whole seconds may be one of a file system that keeps seconds only.
+    if (tick > 0 && stamp % 1'000'000'000 == 0) tick = std::max(tick, kTick);
+    const bool realTime = stamp >= kRealTimeFrom;
+    l.tick = tick;
+    l.sure = tick > 0 && realTime && read >= stamp && read - stamp >= tick;
+    l.racy = !realTime || read < stamp || read - stamp < (tick > 0 ? tick : kTick);
+  }
   l.index();
   return &(folders_[folder] = std::move(l));
+}
+
+FolderListings::Facts& FolderListings::factsOf(const std::string& folder) {
+  Facts& f = facts_[folder];
+  if (!f.ticked) {
+    f.tick = os_.stampTick(folder);
+    f.ticked = true;
+  }
+  return f;
+}
+
+FolderListings::Cases FolderListings::probeCases(const std::string& folder, const Listing& l) {
+  for (const Listing::Group& g : l.groups) {
+    if (g.first == 0 || l.next[g.first - 1] != 0) continue;  // a name without a twin in another case
+    std::string other(g.head(l.pool));
+    bool letter = false;
+    for (char& c : other) {
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 32);
+        letter = true;
+      } else if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c + 32);
+        letter = true;
+      }
+    }
+    if (!letter) continue;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
+    path += other;
+    const PathKind k = os_.look(path);
+    if (k == PathKind::Missing) return Cases::Kept;
+    if (k == PathKind::Unknown) return Cases::Unknown;
+    // Found: the folder matched it ignoring case, unless the name came since the listing (the
+    // folder's stamp tells).
+    int64_t now = 0;
+    return stampOf(folder, now) && now == l.stamp ? Cases::Folded : Cases::Unknown;
+  }
+  return Cases::Unknown;
 }
 
 FolderListings::~FolderListings() {
@@ -252,11 +300,19 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       kindOf = k;
       return true;
     };
-    // A name the listing holds needs no second look. One it lacks is looked for on the disk
-    // under its exact form, then in the listing read again when that may lack names, then on
-    // the disk under its 8.3 form.
+    auto settle = [&](bool there) {
+      if (!there) {
+        found = false;
+        join(cur, part);
+        kind = PathKind::Missing;
+      } else {
+        join(cur, hit);
+        kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
+      }
+    };
     // A folder that no lookup has listed yet is not listed for a name that is there as given (a
-    // one-shot session opens its files by their exact names): one look at the disk tells.
+    // one-shot session opens its files by their exact names): one look at the disk tells; where
+    // the folder matches names ignoring case, one more for the 8.3 form tells the rest.
     // A steady folder is listed at once: its listing answers every name, there or not.
     // (Not on Windows, whose disks match names ignoring case: the name is to be the one the
     // folder lists.)
@@ -266,24 +322,56 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     constexpr bool kLookFirst = true;
 #endif
     const auto held = folders_.find(folder);
-    if (kLookFirst && !steady_ && held == folders_.end() && onDisk(whole)) {
-      join(cur, hit);
-      kind = kindOf;
-      continue;
+    bool exactLooked = false;  // the exact form is missing on the disk
+    if (kLookFirst && !steady_ && held == folders_.end()) {
+      if (onDisk(whole)) {
+        settle(true);
+        continue;
+      }
+      exactLooked = true;
+      if (folded(folder)) {
+        settle(cutForm() != whole && onDisk(cut));
+        continue;
+      }
     }
-    const Listing* l = listing(folder, false, held);
-    const bool sure = steady_ && l != nullptr;
-    bool there = inListing(l) || (!sure && onDisk(whole));
-    if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
-    if (!there && cutForm() != whole && !sure) there = onDisk(cut);
-    if (!there) {
-      found = false;
-      join(cur, part);
-      kind = PathKind::Missing;
-    } else {
-      join(cur, hit);
-      kind = kindOf == PathKind::Missing ? PathKind::Unknown : kindOf;
-    }
+    // A name that the listing lacks and that it cannot answer for: the disk tells.
+    auto lacked = [&](Listing* l) {
+      if (l == nullptr)  // the folder cannot be listed
+        return (!exactLooked && onDisk(whole)) || (cutForm() != whole && onDisk(cut));
+      Facts& facts = factsOf(folder);
+      if (facts.cases == Cases::Unknown && !l->probed) {
+        l->probed = true;
+        facts.cases = probeCases(folder, *l);
+      }
+      if (facts.cases == Cases::Folded) {
+        // The disk's answer is final, and stays so from a tick after the stamp on.
+        if (l->missed.count(whole) != 0) return false;
+        const int64_t asked = os_.now();
+        const bool there = (!exactLooked && onDisk(whole)) || (cutForm() != whole && onDisk(cut));
+        if (!there && l->tick > 0 && l->stamp >= kRealTimeFrom && asked >= l->stamp && asked - l->stamp >= l->tick)
+          l->missed.insert(whole);
+        return there;
+      }
+      // A folder that keeps case: the name in another case shows only in a listing, sure once
+      // it is read a tick after the stamp.
+      const int64_t left = l->tick > 0 && l->stamp >= kRealTimeFrom ? l->stamp + l->tick - os_.now() : kLongestWait + 1;
+      if (left <= kLongestWait) {
+        if (left > 0) os_.wait(left);
+        l = listing(folder, true);
+        if (inListing(l)) return true;
+        if (l != nullptr && l->sure) return false;
+      }
+      // No listing can be sure now: the exact form, a listing read again, the 8.3 form.
+      bool there = !exactLooked && onDisk(whole);
+      if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
+      if (!there && cutForm() != whole) there = onDisk(cut);
+      return there;
+    };
+    // A name the listing holds needs no second look, nor one that a sure listing lacks.
+    Listing* l = listing(folder, false, held);
+    bool there = inListing(l);
+    if (!there && (l == nullptr || !l->sure)) there = lacked(l);
+    settle(there);
   }
 #ifdef _WIN32
   std::replace(cur.begin(), cur.end(), '\\', '/');

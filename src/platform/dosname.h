@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_os.h"
@@ -24,10 +25,14 @@ std::string cut83(const std::string& component);
 
 // Folder listings kept while each folder is unchanged (its modification time, checked with one
 // stat per lookup, or a change the program makes itself), so that a name matched ignoring case
-// or cut to 8.3 costs no new listing. A listing never makes a name missing by itself: before a
-// name counts as missing, its exact form and its 8.3 form are looked for on the disk, and a
-// listing that may not hold every name (read while the folder's time stamp was within the file
-// system's tick of the reading, or of a folder whose time stamp is no real time) is read again.
+// or cut to 8.3 costs no new listing. A listing that holds every name of its folder (read at
+// least the tick of the folder's file system after the folder's stamp, the stamp unchanged
+// since) answers for a name it lacks as well: missing, without a look at the disk. Otherwise
+// (read within the tick, or of a folder whose stamp is no real time or proves nothing), a name it
+// lacks is looked for on the disk before it counts as missing: where the folder matches names
+// ignoring case (told once per folder by a lookup that changes nothing), the disk's answer for
+// the exact name and for its 8.3 form is final; where it does not, a name in another case shows
+// only in a listing read again, once the tick has passed (waited for where that is near).
 class FolderListings {
  public:
   explicit FolderListings(FolderOs& os = machineFolders()) : os_(os) {}
@@ -35,11 +40,15 @@ class FolderListings {
   FolderListings(const FolderListings&) = delete;
   FolderListings& operator=(const FolderListings&) = delete;
   // A change made within this long of the folder's time stamp may leave the stamp unchanged
-  // (FAT counts two seconds).
+  // where the file system's own tick is not known, or its stamps are whole seconds (FAT counts
+  // two seconds).
   static constexpr int64_t kTick = 2'000'000'000;
   // Time stamps before this (1980, the first year FAT can hold) are no real time: the root
   // folder of a FAT volume has none.
   static constexpr int64_t kRealTimeFrom = 315'532'800LL * 1'000'000'000;
+  // A listing that must hold every name is read again once its tick has passed, waited for
+  // when it passes within this long.
+  static constexpr int64_t kLongestWait = 50'000'000;
 
   // Maps a DOS name to a host path below root (root is used for relative names). Each component
   // is looked for in its parent folder: the exact name wins; else the host names equal to it
@@ -85,10 +94,17 @@ class FolderListings {
   // order first, the others linked after it. A lookup hashes the name once.
   struct Listing {
     int64_t stamp = 0;
+    int64_t read = 0;               // the time taken before the names were read
+    int64_t tick = 0;               // the tick of the folder's stamps for this stamp (0: none known)
+    bool sure = false;              // holds every name while the stamp stays
     bool racy = false;              // names may have come since without a new stamp
+    bool probed = false;            // the folder's case rule asked of it already
     std::string pool;               // the names, each followed by a NUL
     std::vector<uint32_t> start;    // where each name begins
     std::vector<PathKind> kind;     // what each is
+    // Names the disk told missing (in every case and in 8.3 form) a tick or more after the
+    // stamp: missing for as long as the stamp stays.
+    std::unordered_set<std::string> missed;
     // A group as its slot holds it: its head (the first name + 1, 0 for an empty slot), the
     // head's length and what it is, and the head's characters when it has at most kShort, else
     // where it lies in the pool; so that a lookup of a short name that heads its group reads its
@@ -123,9 +139,25 @@ class FolderListings {
   };
   // The folder's listing, read again when its stamp has changed (or always, with fresh); null
   // when it is no folder or cannot be read.
-  const Listing* listing(const std::string& folder, bool fresh = false);
+  Listing* listing(const std::string& folder, bool fresh = false);
   // The same, with the folder's place in folders_ looked up already (end when it has none).
-  const Listing* listing(const std::string& folder, bool fresh, std::map<std::string, Listing>::iterator held);
+  Listing* listing(const std::string& folder, bool fresh, std::map<std::string, Listing>::iterator held);
+  // What is known of a folder: the tick of its stamps (asked once) and whether it matches names
+  // ignoring case (told by a lookup once).
+  enum class Cases : uint8_t { Unknown, Folded, Kept };
+  struct Facts {
+    bool ticked = false;
+    int64_t tick = 0;
+    Cases cases = Cases::Unknown;
+  };
+  Facts& factsOf(const std::string& folder);
+  bool folded(const std::string& folder) const {
+    const auto it = facts_.find(folder);
+    return it != facts_.end() && it->second.cases == Cases::Folded;
+  }
+  // Whether the folder matches names ignoring case: a name that the listing holds in one case
+  // only, looked for in another.
+  Cases probeCases(const std::string& folder, const Listing& l);
   // A folder's stamp. The working folder (".", which names the same folder for as long as the
   // program runs) is held open from its second look on, and its stamp read from it.
   bool stampOf(const std::string& folder, int64_t& ns);
@@ -134,6 +166,7 @@ class FolderListings {
   int dot_ = -1;       // the working folder held open, or -1
   bool steady_ = false;
   std::map<std::string, Listing> folders_;
+  std::map<std::string, Facts> facts_;
   std::string last_;
   PathKind lastKind_ = PathKind::Unknown;
 };

@@ -46,6 +46,13 @@ class FolderOs {
   virtual PathKind look(const std::string& path) = 0;
   // The time now, in nanoseconds since 1970 (UTC).
   virtual int64_t now() = 0;
+  // How closely the folder's file system follows a change in the folder's stamp, asked once per
+  // folder: a name that comes at least this long after the stamp it finds (by now()'s clock)
+  // gives the folder a new one; 0 where the stamp proves nothing of the kind (a file system
+  // whose folder times are not known here).
+  virtual int64_t stampTick(const std::string&) { return 0; }
+  // Waits this long (at most a few of the ticks above).
+  virtual void wait(int64_t) {}
   // A folder held open, so that its stamp is read without looking its path up again: a handle,
   // or -1 where the machine holds none. stampHeld is stamp for the folder held, as it is whatever
   // its path comes to name.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/win_path.h"
 
@@ -55,6 +56,25 @@ class WinFolders final : public FolderOs {
     ::GetSystemTimeAsFileTime(&t);
     return nanoseconds(t);
   }
+  // NTFS (and ReFS) stamp in 100 ns units from the system time, which moves once a clock tick;
+  // FAT and exFAT in two-second steps. A network share's stamps are its server's.
+  int64_t stampTick(const std::string& folder) override {
+    std::wstring root(MAX_PATH + 1, L'\0');
+    if (!::GetVolumePathNameW(hostPath(folder).c_str(), root.data(), static_cast<DWORD>(root.size()))) return 0;
+    if (::GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return 0;
+    wchar_t type[MAX_PATH + 1] = {};
+    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1)) return 0;
+    const std::wstring t = type;
+    if (t == L"NTFS" || t == L"ReFS") {
+      DWORD adjustment = 0, increment = 0;
+      BOOL off = TRUE;
+      const int64_t tick = ::GetSystemTimeAdjustment(&adjustment, &increment, &off) ? int64_t{increment} * 100 : 0;
+      return std::max<int64_t>(tick, 100);
+    }
+    if (t == L"FAT" || t == L"FAT12" || t == L"FAT16" || t == L"FAT32" || t == L"exFAT") return 2'000'000'000;
+    return 0;
+  }
+  void wait(int64_t ns) override { ::Sleep(static_cast<DWORD>((ns + 999'999) / 1'000'000)); }
 
  private:
   static PathKind kindOf(DWORD a) {
