@@ -180,11 +180,13 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   maps = static_cast<Word>(newLast - 1);
 }
 
-void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
+void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status, Word* foundAt) {
   status = 0;
+  if (foundAt != nullptr) *foundAt = 0;
   if (maps < 1) return;
   Word found = 0, freeSlot = 0;
   FNDMAP(env, maps, name, channel, found, freeSlot);
+  if (foundAt != nullptr) *foundAt = found;
   if (found == 0) {
     env.io.writeFormatted(env.conOut, {lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
     status = kNotListed;
