@@ -302,11 +302,20 @@ TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   };
   const Ran all = viaCatsuite(setup, true, {}, true);
   EXPECT_EQ(all.code, 1);
+  // The files that no typed name reaches are said so, with what catmnt makes of their names.
+  const std::string unreachable =
+      "TOOLONGNAME12: not added: no typed name reaches it (longer than the 12 characters of a typed name): catmnt opens "
+      "no file for its name; the file must be renamed to be added\n";
+  const std::string dash =
+      "A-B: not added: no typed name reaches it (each character other than a digit, a letter, a full stop or a "
+      "backslash becomes a blank): for its name catmnt opens 'A B'; the file must be renamed to be added\n";
   EXPECT_EQ(all.out,
+            dash +
             "LAKES: added as entry 4, type 7, from file lakes.hd\n"
             "ROADS: added as entry 5, type 2, from file ROADS\n"
             "ROADSIDE1: added as entry 6, type 2, from file ROADSIDE1\n"
-            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n");
+            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n" +
+            unreachable);
   const Ran menu = viaMenu(setup, '2', {"LAKES", "ROADS", "ROADSIDE1", "ROADSIDE2"});
   EXPECT_EQ(str(all.file), str(menu.file));
   EXPECT_EQ(all.ops, menu.ops);
@@ -319,11 +328,16 @@ TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   };
   const Ran second = viaCatsuite(again, true, {}, true);
   EXPECT_EQ(second.out,
-            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n");
+            dash + "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n" +
+                unreachable);
   EXPECT_EQ(second.code, 1);
   EXPECT_TRUE(second.ops.empty());
-  const Ran third = viaCatsuite([&again](const TempDir& d) { again(d); std::filesystem::remove(d.at("ROADSIDE2")); },
-                                true, {}, true);
+  const Ran third = viaCatsuite(
+      [&again](const TempDir& d) {
+        again(d);
+        for (const char* f : {"ROADSIDE2", "A-B", "TOOLONGNAME12"}) std::filesystem::remove(d.at(f));
+      },
+      true, {}, true);
   EXPECT_EQ(third.out, "PROJ.DT: every map file is catalogued\n");
   EXPECT_EQ(third.code, 0);
 }
@@ -347,7 +361,9 @@ TEST(ArchiveEdit, RemoveMissingGoesByIndex) {
   EXPECT_EQ(d.maps[0].name, "ROADSIDE1");
   EXPECT_EQ(d.maps[1].name, "LAKES");
   EXPECT_EQ(d.maps[2].name, "lower");
-  EXPECT_TRUE(findings.empty()) << findings.front();
+  // Only what --missing leaves to other commands: a name that no typed word reaches.
+  EXPECT_EQ(findings, std::vector<std::string>{"PROJ.DT: entry 4 lower: cannot be reached by name (typed, its characters "
+                                               "become the word 'LOWER'); 'catsuite remove PROJ.DT --entry 4' removes it"});
   // DELETE's move loop, by index: entry 5 goes (6 moves down), then entry 3 (4 and 5 move down);
   // the entries beyond L keep what the moves left there.
   auto expected = suite::directoryFile({{"ROADSIDE1", kRoads}, {"LAKES", kGrid}, {"lower", kRoads}, {"lower", kRoads},
@@ -465,9 +481,16 @@ struct Tree {
   }
 };
 
+scan::Report scanOf(const std::vector<std::string>& roots, unsigned jobs) {
+  scan::Options o;
+  o.jobs = jobs;
+  return scan::scan(roots, o);
+}
+
 std::string describe(const scan::Project& p) {
   std::string s = p.folder.substr(p.folder.find_last_of('/') + 1) + " " + p.file + " " + p.role +
-                  " maps " + std::to_string(p.maps) + (p.damaged ? " damaged" : "") + (p.inUse ? " in use" : "") +
+                  " maps " + std::to_string(p.maps) + (p.catmntMaps != p.maps ? " (catmnt " + std::to_string(p.catmntMaps) + ")" : "") +
+                  (p.damaged ? " damaged" : "") + (p.inUse ? " in use" : "") +
                   (p.master.empty() ? "" : " master " + p.master + (p.masterOpens ? " opens" : " does not open"));
   for (const auto& [k, n] : p.kinds()) s += " " + k + "=" + std::to_string(n);
   return s;
@@ -475,11 +498,11 @@ std::string describe(const scan::Project& p) {
 
 TEST(ArchiveScan, FindsEveryProjectAndWhatIsWrong) {
   Tree t;
-  const scan::Report r = scan::scan({t.root.path()}, 1);
+  const scan::Report r = scanOf({t.root.path()}, 1);
   std::vector<std::string> got;
   for (const auto& p : r.projects) got.push_back(describe(p));
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "cut OLD.DT catalog maps 20 damaged length=1 missing-map=18 residue=1",
+                     "cut OLD.DT catalog maps 18 (catmnt 20) damaged length=1 missing-map=18 residue=1",
                      "state OTHER.DT project maps 2 master GONE.DT does not open missing-map=1",
                      "state PROJ.DT catalog maps 0 uncatalogued-map=1",
                      "missing PROJ.DT project maps 0 project-missing=1",
@@ -505,9 +528,9 @@ TEST(ArchiveScan, SameOutputWhateverTheJobsAndNothingWritten) {
   std::map<std::string, suite::Bytes> before;
   for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
     if (e.is_regular_file()) before[e.path().string()] = suite::readFile(e.path().string());
-  const scan::Report one = scan::scan({t.root.path()}, 1);
+  const scan::Report one = scanOf({t.root.path()}, 1);
   for (unsigned jobs : {2u, 7u, 64u}) {
-    const scan::Report more = scan::scan({t.root.path()}, jobs);
+    const scan::Report more = scanOf({t.root.path()}, jobs);
     EXPECT_EQ(scan::toJson(more), scan::toJson(one));
     EXPECT_EQ(scan::toCsv(more), scan::toCsv(one));
     EXPECT_EQ(scan::toTable(more), scan::toTable(one));
@@ -516,16 +539,17 @@ TEST(ArchiveScan, SameOutputWhateverTheJobsAndNothingWritten) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
     if (e.is_regular_file()) after[e.path().string()] = suite::readFile(e.path().string());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(scan::toCsv(one).substr(0, 86),
-            "folder,file,role,exists,maps,damaged,in_use,master,master_opens,kinds,finding_kind,fin");
+  EXPECT_EQ(scan::toCsv(one).substr(0, 107),
+            "folder,file,role,exists,maps,catmnt_maps,new,damaged,in_use,master,master_opens,kinds,finding_kind,finding\n");
 }
 
 TEST(ArchiveScan, ExitStatusAndErrors) {
   Tree t;
-  const scan::Report whole = scan::scan({t.at("whole")}, 2);
+  const scan::Report whole = scanOf({t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(whole), 0) << scan::toTable(whole);
-  EXPECT_EQ(scan::summary(whole), "2 catalogs in 1 folders: 2 whole, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
-  const scan::Report none = scan::scan({t.at("nowhere"), t.at("whole")}, 2);
+  EXPECT_EQ(scan::summary(whole),
+            "2 catalogs in 1 folders: 2 whole, 0 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+  const scan::Report none = scanOf({t.at("nowhere"), t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(none), 2);
   ASSERT_EQ(none.errors.size(), 1u);
   EXPECT_EQ(none.projects.size(), 2u);
@@ -541,12 +565,12 @@ TEST(ArchiveScan, ProbesTheSessionLockWithoutKeepingIt) {
   HostErr e = HostErr::None;
   auto held = host.lock(host.resolve("PROJ.DT"), e);
   ASSERT_TRUE(held);
-  const scan::Report r = scan::scan({t.at("whole")}, 1);
+  const scan::Report r = scanOf({t.at("whole")}, 1);
   ASSERT_EQ(r.projects.size(), 2u);
   EXPECT_TRUE(r.projects[1].inUse);
   EXPECT_FALSE(r.projects[0].inUse);
   held.reset();
-  EXPECT_FALSE(scan::scan({t.at("whole")}, 1).projects[1].inUse);
+  EXPECT_FALSE(scanOf({t.at("whole")}, 1).projects[1].inUse);
   auto again = host.lock(host.resolve("MASTER.DT"), e);
   EXPECT_TRUE(again);
 }
@@ -557,7 +581,7 @@ TEST(ArchiveScan, LinkLoopsAndUnreadableFolders) {
   Tree t;
   std::filesystem::create_directory_symlink("../..", t.at("deep/er/up"));
   std::filesystem::create_directory_symlink(t.at("whole"), t.at("again"));
-  const scan::Report r = scan::scan({t.root.path()}, 3);
+  const scan::Report r = scanOf({t.root.path()}, 3);
   EXPECT_EQ(r.folders, 7u);
   EXPECT_EQ(r.projects.size(), 6u);
   t.folder("closed");
@@ -568,7 +592,7 @@ TEST(ArchiveScan, LinkLoopsAndUnreadableFolders) {
     std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
     GTEST_SKIP() << "folders stay readable for this user";
   }
-  const scan::Report c = scan::scan({t.root.path()}, 3);
+  const scan::Report c = scanOf({t.root.path()}, 3);
   std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
   ASSERT_EQ(c.errors.size(), 1u);
   EXPECT_NE(c.errors[0].find("closed: cannot be read"), std::string::npos);

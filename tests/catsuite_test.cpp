@@ -23,6 +23,7 @@
 #include "catalog_report.h"
 #include "files/format.h"
 #include "open_names.h"
+#include "text_out.h"
 #include "io/coding.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
@@ -59,7 +60,7 @@ TEST(Suite, OpenKeepsAnExistingCatalog) {
 
 std::string dumped(const suite::Bytes& bytes, const std::string& file, report::DumpForm form) {
   std::ostringstream o;
-  report::writeDump(o, bytes, file, form);
+  report::writeDump(o, bytes, bytes.size(), file, form);
   return o.str();
 }
 
@@ -101,7 +102,7 @@ TEST(Report, DumpJsonIsTheLibrarysDocument) {
     const auto d = report::readDirectory(bytes);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& m : d.maps)
-      list.push_back({{"index", m.index}, {"name", report::printable(m.name)}, {"nameBytes", report::hex(m.nameBytes)},
+      list.push_back({{"index", m.index}, {"name", report::printable(m.name)}, {"nameBytes", txt::hex(m.nameBytes)},
                       {"bits", m.bits}, {"status", m.status}, {"type", m.type}, {"reserved", m.reserved},
                       {"subj", m.subj}, {"item", m.item}, {"itro", m.itro}, {"cols", m.cols}, {"byte", m.byte}});
     const nlohmann::json doc{{"file", "P \"1\".DT"}, {"length", d.length}, {"last", d.last}, {"maps", list}};
@@ -140,12 +141,14 @@ TEST(Report, CheckFindsEachKindOfProblem) {
   const std::vector<std::string> want{
       "PROJ.DT: length 513 is not a multiple of 512: record 2 holds 1 of its 512 bytes, so entries 17 to 32 are not "
       "whole; 'catsuite repair PROJ.DT' mends it (pads the record with zero bytes)",
-      "PROJ.DT: entry 4 ROADSIDE2: name repeats entry 3 in its first 8 characters",
-      "PROJ.DT: entry 4 ROADSIDE2: leads to the same map file roadside.hd as entry 3 ROADSIDE1",
-      "PROJ.DT: entry 5 has an empty name",
+      "PROJ.DT: entry 4 ROADSIDE2: name repeats entry 3 in its first 8 characters, and FIND and DELETE reach entry 3; "
+      "'catsuite remove PROJ.DT --entry 4' removes this one",
+      "PROJ.DT: entry 4 ROADSIDE2: leads to the same map file roadside.hd as entry 3 ROADSIDE1; 'catsuite remove "
+      "PROJ.DT --entry 4' removes this one",
+      "PROJ.DT: entry 5 has an empty name; 'catsuite remove PROJ.DT --entry 5' removes it",
       "PROJ.DT: entry 6 LAKES: map header gives type 7 item 10 subj 4 itro 21, the catalog holds type 7 item 10 "
-      "subj 4 itro 20",
-      "PROJ.DT: RIVERS reads as a map file but the catalog does not list it",
+      "subj 4 itro 20; 'catsuite remove PROJ.DT LAKES' and then 'catsuite add PROJ.DT LAKES' enter it anew",
+      "PROJ.DT: RIVERS reads as a map file but the catalog does not list it; 'catsuite add PROJ.DT RIVERS' adds it",
   };
   EXPECT_EQ(f, want);
 }
@@ -156,7 +159,8 @@ TEST(Report, CheckNamesTheSameMapFileUnderTwoNames) {
   d.write("WELLS.HD", suite::mapFile({1}));
   d.write("ROADS", suite::mapFile({1}));
   EXPECT_EQ(report::check(d.path(), "PROJ.DT"),
-            (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS"}));
+            (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS; "
+                                      "'catsuite remove PROJ.DT --entry 3' removes this one"}));
 }
 
 // A damaged catalog, built from maps M02 to M21 in entries 2 to 21 (two records) as ADD leaves
@@ -209,9 +213,16 @@ struct Repair {
   int code;
   std::string out, err;
 };
+// The suite's files of the folder name P.DT as the project file (its header may be too rotted
+// to read as a catalog by itself).
+void nameProject(const TempDir& d) {
+  suite::ProjectSettings spec;
+  spec.project = "P.DT";
+  suite::writeProject(d.path(), spec);
+}
 Repair repairOf(const TempDir& d, bool dryRun) {
   std::ostringstream out, err;
-  const int code = repair::repair(d.path(), "P.DT", dryRun, out, err);
+  const int code = repair::repair(d.path(), "P.DT", dryRun, false, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -219,6 +230,9 @@ Repair repairOf(const TempDir& d, bool dryRun) {
 // repair, and check again; and repair while a session holds the project.
 TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
   const std::string mends = "; 'catsuite repair P.DT' mends it";
+  auto anew = [](const std::string& n) {
+    return "; 'catsuite remove P.DT " + n + "' and then 'catsuite add P.DT " + n + "' enter it anew";
+  };
   const std::string note =
       "P.DT: note: the last of these entries may be maps deleted earlier (a DELETE leaves the old last entry beyond "
       "the last entry index); 'catsuite dump P.DT' shows them, and DELETE in catmnt removes any that should not be "
@@ -247,7 +261,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
         "P.DT: entries 20 to 21 are all zero bytes: left by an interrupted command or a power loss" + mends +
             " (removes them)",
         "P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"},
+        "itro 0" + anew("M19")},
        "P.DT: record 2 holds 74 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
        "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): would be removed\n"
        "P.DT: last entry index 21 would become 19\n",
@@ -256,14 +270,14 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "P.DT: last entry index 21 becomes 19\n",
        mapNames(2, 19),
        {"P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"}},
+        "itro 0" + anew("M19")}},
       {"cut inside record 1, after the header", cut(twentyMaps(), dir_entry_pos(4) + 4),
        {"P.DT: length 100 is not a multiple of 512: record 1 holds 100 of its 512 bytes, so entries 4 to 16 are not "
         "whole" + mends + " (pads the record with zero bytes)",
         "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
             " (the last entry index becomes 4, the last entry that holds a map)",
         "P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"},
+        "itro 0" + anew("M04")},
        "P.DT: record 1 holds 100 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
        "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: would be lowered to 4, "
        "the last entry that holds a map\nP.DT: last entry index 21 would become 4\n",
@@ -272,7 +286,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "entry that holds a map\nP.DT: last entry index 21 becomes 4\n",
        mapNames(2, 4),
        {"P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"}},
+        "itro 0" + anew("M04")}},
       {"L below 1", withLast(twentyMaps(), -3),
        {"P.DT: header last entry index -3 is below 1, while entries 2 to 21 hold maps" + mends +
         " (the last entry index becomes 21, the last entry that holds a map)"},
@@ -326,6 +340,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
   for (const auto& c : cases) {
     TempDir d;
     d.write("P.DT", c.file);
+    nameProject(d);
     for (const std::string& n : c.kept) d.write(n, suite::mapFile({1}));
     EXPECT_EQ(report::check(d.path(), "P.DT"), c.before) << c.what;
 
@@ -356,7 +371,12 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
     EXPECT_EQ(after.size() % DIR_RECORD_BYTES, 0u) << c.what;
     EXPECT_EQ(namesIn(after), c.kept) << c.what;
     EXPECT_EQ(report::check(d.path(), "P.DT"), c.after) << c.what;
-    EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair\n") << c.what;
+    EXPECT_EQ(repairOf(d, false).out,
+              "P.DT: nothing to repair\n" +
+                  std::string(c.after.empty() ? ""
+                                              : "P.DT: left for other commands (each named on its line of 'catsuite "
+                                                "check P.DT'): 1 header-mismatch\n"))
+        << c.what;
     // What a partial record held is kept: the file's bytes up to its old end are as they were,
     // but for the entries moved and the header.
     if (c.file.size() % DIR_RECORD_BYTES != 0 && c.kept.size() + 1 == static_cast<size_t>(report::readDirectory(after).last)) {
@@ -371,6 +391,7 @@ TEST(Repair, MendsSeveralDamagesAtOnce) {
   TempDir d;
   const auto file = cut(withLast(withZeroEntries(twentyMaps(9), {20, 21}), 0), dir_entry_pos(39));
   d.write("P.DT", file);
+  nameProject(d);
   std::vector<std::string> want = mapNames(2, 18);
   want.push_back(mapName(21));  // the map after the zero entries (M19 and M20 are lost), moved up
   for (const std::string& n : want) d.write(n, suite::mapFile({1}));
@@ -401,27 +422,35 @@ TEST(Repair, MendsSeveralDamagesAtOnce) {
   EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
 }
 
-// A file too short to hold a header: repair cannot tell what its bytes are and leaves it alone.
-TEST(Repair, LeavesAFileShorterThanAHeaderAlone) {
+// A project file of 1 to 31 bytes holds no whole header and no map: repair shows the bytes it held
+// and writes the empty header that catmnt would initialize, so that catmnt's advice works. One of
+// no bytes is a new project: nothing to repair, nothing found.
+TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
   TempDir d;
   const auto file = cut(twentyMaps(), 20);
   d.write("P.DT", file);
+  nameProject(d);
   EXPECT_EQ(report::check(d.path(), "P.DT"),
-            (std::vector<std::string>{
-                "P.DT: length 20 holds no whole header entry; 'catsuite repair P.DT' leaves it alone: it holds 20 "
-                "bytes, less than the 32 of a directory header, so whether they are a header cannot be told; such a "
-                "file holds no map: if it is a project file that catmnt was initializing, empty it and catmnt "
-                "initializes it again"}));
-  for (bool dry : {true, false}) {
-    const Repair r = repairOf(d, dry);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "catsuite: P.DT: not repaired: it holds 20 bytes, less than the 32 of a directory header, so whether "
-              "they are a header cannot be told; such a file holds no map: if it is a project file that catmnt was "
-              "initializing, empty it and catmnt initializes it again; nothing changed\n");
-    EXPECT_EQ(d.bytes("P.DT"), file);
-  }
+            (std::vector<std::string>{"P.DT: length 20 holds no whole header entry (32 bytes) and no map; 'catsuite "
+                                      "repair P.DT' mends it (writes the empty header that catmnt initializes, after "
+                                      "showing the bytes it held)"}));
+  const std::string held = "P.DT: it held 20 bytes: " + txt::hex(std::string(file.begin(), file.end())) +
+                           ", part of a header at most\n";
+  const Repair dry = repairOf(d, true);
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out, held + "P.DT: would be replaced by the empty header that catmnt initializes (last entry index 1, no map)\n");
+  EXPECT_EQ(d.bytes("P.DT"), file);
+  const Repair r = repairOf(d, false);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, held + "P.DT: replaced by the empty header that catmnt initializes (last entry index 1, no map)\n");
+  EXPECT_EQ(d.bytes("P.DT"), suite::directoryFile({}));
+  EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
+
+  d.write("P.DT", suite::Bytes{});
+  EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair: a new project file, which catmnt initializes at its first start\n");
+  EXPECT_EQ(report::check(d.path(), "P.DT"),
+            std::vector<std::string>{"P.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start"});
+  EXPECT_EQ(d.bytes("P.DT"), suite::Bytes{});
 }
 
 #ifndef _WIN32
@@ -487,13 +516,18 @@ TEST(Catsuite, CheckEndsWithASummary) {
     const char *out, *err;
   } cases[] = {
       {"check GOOD.DT", 0, "checked GOOD.DT: 2 maps, 0 findings\n", ""},
-      {"check BAD.DT", 1, "BAD.DT: entry 2 LOST: map file not found (by name or with .HD)\nchecked BAD.DT: 3 maps, 1 finding\n",
+      {"check BAD.DT", 1,
+       "BAD.DT: entry 2 LOST: map file not found (by name or with .HD); 'catsuite remove BAD.DT --missing' removes the "
+       "entry\nchecked BAD.DT: 3 maps, 1 finding\n",
        ""},
-      {"check EMPTY.DT", 1,
-       "EMPTY.DT: holds no header record (an empty file, which catmnt initializes when it opens it)\n"
-       "checked EMPTY.DT: 0 maps, 1 finding\n",
+      // An empty file that the suite's files do not name reads as no catalog.
+      {"check EMPTY.DT", 2, "",
+       "catsuite: EMPTY.DT: does not read as a catalog: an empty file; nothing read (--force reads it as a catalog)\n"},
+      {"check EMPTY.DT --force", 0,
+       "EMPTY.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start\n"
+       "checked EMPTY.DT: 0 maps, 0 findings\n",
        ""},
-      {"check MISSING.DT", 2, "", "catsuite: MISSING.DT: no such file\n"},
+      {"check MISSING.DT", 2, "", "catsuite: MISSING.DT: no such file; nothing read\n"},
   };
   for (const auto& c : cases) {
     const Shell r = catsuite(d, c.args);
@@ -658,7 +692,8 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
   } cases[] = {
       {"OK.DT", ""},
       {"ODD.DT", "catsuite: warning: ODD.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"},
-      {"LOW.DT", "catsuite: warning: LOW.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"
+      // A header too rotted for the rule: shown only when the user says that it is a catalog.
+      {"LOW.DT --force", "catsuite: warning: LOW.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"
                  "catsuite: warning: LOW.DT: header last entry index 0 is below 1; not a directory file as catmnt writes them\n"},
       {"HIGH.DT", "catsuite: warning: HIGH.DT: header last entry index 17 lies beyond the 1 records of the file; not a "
                   "directory file as catmnt writes them\n"},
@@ -669,6 +704,11 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
     EXPECT_EQ(r.err, c.warning) << c.file;
     EXPECT_NE(r.out.find("last entry index"), std::string::npos) << c.file;  // what it holds is still shown
   }
+  const Shell low = catsuite(d, "dump LOW.DT");
+  EXPECT_EQ(low.code, 2);
+  EXPECT_EQ(low.out, "");
+  EXPECT_EQ(low.err, "catsuite: LOW.DT: does not read as a catalog: its first 32 bytes are no directory header (all zero "
+                     "bytes but a last entry index from 1 to 32767); nothing read (--force reads it as a catalog)\n");
 }
 
 #endif

@@ -51,10 +51,10 @@ AddOutcome addNamedMap(Run& run, Words name, AddSink& sink, AddFacts& f) {
   return end(AddOutcome::Added);
 }
 
-DeleteOutcome deleteNamedMap(Run& run, Words name, Word& index) {
+DeleteOutcome deleteNamedMap(Run& run, Words name, Word& index, Words removed) {
   const bool none = run.counts.maps < 1;
   Word status = 0;
-  DELMAP(run.files, run.last, run.counts.maps, name, kProject, status, &index);
+  DELMAP(run.files, run.last, run.counts.maps, name, kProject, status, &index, removed);
   if (none) return DeleteOutcome::NoMaps;
   if (status == kNotListed && index == 0) return DeleteOutcome::NotListed;
   if (status != 0) return DeleteOutcome::EntryAccessFailed;

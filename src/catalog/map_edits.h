@@ -61,7 +61,8 @@ enum class DeleteOutcome {
 };
 
 // DELETE for a name in word text (16 words): DELMAP finds the entry and closes the gap. index:
-// the entry that was removed (or found, when an access failed), else 0.
-DeleteOutcome deleteNamedMap(Run& run, Words name, Word& index);
+// the entry that was removed (or found, when an access failed), else 0; removed (16 words, when
+// given): that entry as it was.
+DeleteOutcome deleteNamedMap(Run& run, Words name, Word& index, Words removed = {});
 
 }  // namespace cat

@@ -45,7 +45,9 @@ FileFacts probePath(const std::string& path);
 // pseudo file system, without ever waiting (a FIFO or a device is looked at, never opened for its
 // content). got: the bytes read (fewer than n at the end of the file). False, with the facts
 // saying why, when it was not read (no file that may be read, or a read error: reason says which).
-bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts);
+// listedRegular: a folder's listing has just said that the path is a regular file, so it is opened
+// (without waiting) and looked at through its descriptor only.
+bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts, bool listedRegular = false);
 
 // A regular file on no pseudo file system opened for reading, without waiting; null otherwise,
 // with err and the facts saying why.

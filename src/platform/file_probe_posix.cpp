@@ -105,26 +105,37 @@ HostErr errOf(int e) {
 // The file opened for reading, when it is a regular file on no pseudo file system: looked at
 // first by its path (so that no device or FIFO is opened), then opened without waiting and looked
 // at again through the descriptor (the path may have changed meanwhile). -1 otherwise.
-int openChecked(const std::string& path, FileFacts& f, HostErr& err) {
-  f = probePath(path);
-  err = f.kind == FileKind::Missing ? HostErr::NotFound : HostErr::Access;
-  if (!f.readable()) return -1;
+int openChecked(const std::string& path, FileFacts& f, HostErr& err, bool lookFirst = true) {
+  if (lookFirst) {
+    f = probePath(path);
+    err = f.kind == FileKind::Missing ? HostErr::NotFound : HostErr::Access;
+    if (!f.readable()) return -1;
+  } else {
+    f = FileFacts{};
+    f.kind = FileKind::Regular;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    f.reason = std::strerror(errno);
     err = errOf(errno);
+    if (errno == ENOENT || errno == ENOTDIR) {
+      f.kind = FileKind::Missing;  // gone meanwhile
+    } else {
+      f.reason = std::strerror(errno);
+    }
     return -1;
   }
   struct stat st{};
   const bool link = f.link;
   if (::fstat(fd, &st) != 0) {
     f.reason = std::strerror(errno);
+    err = HostErr::Io;
     ::close(fd);
     return -1;
   }
   fill(f, st, fd, nullptr);
   f.link = link;
   if (!f.readable()) {
+    err = HostErr::Access;
     ::close(fd);
     return -1;
   }
@@ -193,10 +204,10 @@ FileFacts probePath(const std::string& path) {
   return f;
 }
 
-bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts) {
+bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts, bool listedRegular) {
   got = 0;
   HostErr err = HostErr::None;
-  const int fd = openChecked(path, facts, err);
+  const int fd = openChecked(path, facts, err, !listedRegular);
   if (fd < 0) return false;
   int e = 0;
   const int64_t r = readAt(fd, 0, buf, n, e);

@@ -90,22 +90,33 @@ class ReadingFile final : public HostFile {
   HANDLE h_;
 };
 
-HANDLE openChecked(const std::string& path, FileFacts& f, HostErr& err) {
-  f = probePath(path);
-  err = f.kind == FileKind::Missing ? HostErr::NotFound : HostErr::Access;
-  if (!f.readable()) return INVALID_HANDLE_VALUE;
+HANDLE openChecked(const std::string& path, FileFacts& f, HostErr& err, bool lookFirst = true) {
+  if (lookFirst) {
+    f = probePath(path);
+    err = f.kind == FileKind::Missing ? HostErr::NotFound : HostErr::Access;
+    if (!f.readable()) return INVALID_HANDLE_VALUE;
+  } else {
+    f = FileFacts{};
+    f.kind = FileKind::Regular;
+  }
   HANDLE h = ::CreateFileW(hostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    f.reason = reasonOf(e);
-    err = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? HostErr::Access : HostErr::Io;
+    if (missing(e)) {
+      f.kind = FileKind::Missing;  // gone meanwhile
+      err = HostErr::NotFound;
+    } else {
+      f.reason = reasonOf(e);
+      err = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? HostErr::Access : HostErr::Io;
+    }
     return INVALID_HANDLE_VALUE;
   }
   const bool link = f.link;
   fill(f, h, 0);
   f.link = link;
   if (!f.readable()) {
+    err = HostErr::Access;
     ::CloseHandle(h);
     return INVALID_HANDLE_VALUE;
   }
@@ -139,10 +150,10 @@ FileFacts probePath(const std::string& path) {
   return f;
 }
 
-bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts) {
+bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, FileFacts& facts, bool listedRegular) {
   got = 0;
   HostErr err = HostErr::None;
-  HANDLE h = openChecked(path, facts, err);
+  HANDLE h = openChecked(path, facts, err, !listedRegular);
   if (h == INVALID_HANDLE_VALUE) return false;
   ReadingFile file(h);
   const int64_t r = file.read(0, buf, n, err);

@@ -1,0 +1,76 @@
+// What a file is: a catalog or not.
+#include "catalog_kind.h"
+
+#include <algorithm>
+
+#include "text_out.h"
+
+namespace cat::report {
+
+namespace {
+
+std::string count(uint64_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// What a file that does not read as a catalog holds, by its first bytes.
+std::string describe(const tool::FileStart& s) {
+  if (s.facts.size == 0) return "an empty file";
+  if (s.facts.size < DIR_ENTRY_BYTES)
+    return "a file of " + count(s.facts.size, "byte", "bytes") + ", too short for a directory header";
+  if (s.wholeHeader()) {
+    const int type = s.word(MAP_TYPE_WORD);
+    if (type >= 1 && type <= 18) return "a map file (its header gives map type " + std::to_string(type) + ")";
+  }
+  const size_t n = std::min(s.got, s.bytes.size());
+  const bool text = std::all_of(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F);
+  });
+  if (text && txt::isUtf8(std::string_view(reinterpret_cast<const char*>(s.bytes.data()), n))) return "a text file";
+  return "its first " + std::to_string(DIR_ENTRY_BYTES) + " bytes are no directory header (all zero bytes but a last " +
+         "entry index from 1 to " + std::to_string(DIR_LAST_INDEX_MAX) + ")";
+}
+
+}  // namespace
+
+bool readsAsDirectoryHeader(const uint8_t* b, size_t got) {
+  if (got < DIR_ENTRY_BYTES) return false;
+  for (int i = 0; i < HEADER_LAST_OFF; ++i)
+    if (b[i] != 0) return false;
+  return dir_header_last(b) >= 1;
+}
+
+CatalogFile identify(Host& host, const suite::SuiteNames& names, const std::string& name, bool force) {
+  CatalogFile c;
+  c.path = host.resolve(name);
+  c.start = tool::readFileStart(c.path);
+  if (!c.start.read) {
+    c.what = tool::unreadable(c.start.facts);
+    return c;
+  }
+  if (const std::string own = names.ownRole(c.path); !own.empty()) {
+    c.role = FileRole::SuiteFile;
+    c.what = own + ", never a catalog";
+    return c;
+  }
+  c.named = names.catalogRole(c.path);
+  if (!c.named.empty()) {
+    c.role = FileRole::Named;
+  } else if (readsAsDirectoryHeader(c.start.bytes.data(), c.start.got)) {
+    c.role = FileRole::ReadsAsCatalog;
+  } else if (force) {
+    c.role = FileRole::Forced;
+  } else {
+    c.role = FileRole::NotCatalog;
+    c.what = "does not read as a catalog: " + describe(c.start);
+  }
+  return c;
+}
+
+std::string refusal(const std::string& name, const CatalogFile& f, bool writes) {
+  std::string after = writes ? "nothing written" : "nothing read";
+  if (f.role == FileRole::NotCatalog)
+    after += writes ? " (--force takes it as a damaged catalog that the suite's files do not name)"
+                    : " (--force reads it as a catalog)";
+  return tool::refusal(name, f.what, after);
+}
+
+}  // namespace cat::report
