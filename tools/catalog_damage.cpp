@@ -2,8 +2,10 @@
 #include "catalog_damage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "catalog_report.h"
 #include "files/format.h"
 #include "text_out.h"
 
@@ -237,7 +239,8 @@ std::vector<std::string> repairLines(const DamagePlan& p, const std::string& fil
   if (p.lastPastFile)
     out.push_back(f + pastFile(p) + ": " + (dryRun ? "would be lowered" : "lowered") + " to " + newLast(p));
   for (const Clearing& c : p.clearings) {
-    const std::string entry = "entry " + std::to_string(c.index) + ": the bytes after the first NUL of its name (" +
+    const std::string named(reinterpret_cast<const char*>(c.cleared.data()), strnlen(reinterpret_cast<const char*>(c.cleared.data()), ENTRY_NAME_BYTES));
+    const std::string entry = "entry " + std::to_string(c.index) + " " + printable(named) + ": the bytes after the first NUL of its name (" +
                               shownName(&p.image[offsetOf(c.index)]) + ")";
     if (c.repeats == 0) {
       out.push_back(f + entry + (dryRun ? " would be cleared" : " cleared") + ", which makes the name reachable");

@@ -17,6 +17,7 @@
 #include "folder_snapshot.h"
 #include "guarded_host.h"
 #include "input/input.h"
+#include "open_names.h"
 #include "platform/dosname.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
@@ -119,7 +120,13 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
     case AddOutcome::NoMapFile: {
       const std::string refused = s.refusedFile(name);
       if (!refused.empty()) return {Result::Refused, "refused: " + refused + ", not read"};
-      return {Result::NotFound, "not found: no map file " + word + " or " + word + ".HD"};
+      // The names that ADD looked for, as catmnt makes file names of the word.
+      const auto files = names::typedMapFiles(name);
+      if (files[0] == names::textOf(name))
+        return {Result::NotFound, "not found: no map file " + word + " or " + word + ".HD"};
+      return {Result::NotFound, "not found: catmnt makes the file names '" + txt::shown(files[0]) + "' and '" +
+                                    txt::shown(files[1]) + "' of the name (" + suite::changeReason(names::textOf(name), files[0]) +
+                                    "), and neither is there"};
     }
     case AddOutcome::NoWholeHeader:
       return {Result::Refused, "refused: file " + file + " holds no whole map header (two records of " +
@@ -202,7 +209,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         << "\n";
     return 2;
   }
-  const suite::SuiteNames names = suite::readSuiteNames(machine);
+  const suite::SuiteNames names = suite::readSuiteNames(machine, folder);
   const report::CatalogFile file = report::identify(machine, names, r.project, r.force);
   if (!file.catalog()) {
     err << report::refusal(r.project, file, true);
@@ -280,14 +287,11 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         const std::string p = s.host.resolve(f);
         const tool::FileStart& h = *snapshot.start(f);
         if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0 ||
-            !h.wholeHeader() || report::readsAsDirectoryHeader(h.bytes.data(), h.got))
+            !h.readsAsMap() || report::readsAsDirectoryHeader(h.head.data(), h.got))
           continue;
-        if (const int t = h.word(MAP_TYPE_WORD); t < 1 || t > 18) continue;
         const names::FileReach reach = names::fileReach(s.typist, snapshot, f, snapshot.at(f), true);
         if (reach.word.empty()) {
-          note(txt::shown(f), {Result::Refused, "not added: no typed name reaches it (" + reach.why + "): " +
-                                                    (reach.opened.empty() ? "catmnt opens no file for its name"
-                                                                          : "for its name catmnt opens '" + txt::shown(reach.opened) + "'") +
+          note(txt::shown(f), {Result::Refused, "not added: no typed name reaches it: " + names::openedFor(reach) +
                                                     "; the file must be renamed to be added"});
           continue;
         }

@@ -1,8 +1,6 @@
 // What a file is: a catalog or not.
 #include "catalog_kind.h"
 
-#include <algorithm>
-
 #include "text_out.h"
 
 namespace cat::report {
@@ -16,15 +14,8 @@ std::string describe(const tool::FileStart& s) {
   if (s.facts.size == 0) return "an empty file";
   if (s.facts.size < DIR_ENTRY_BYTES)
     return "a file of " + count(s.facts.size, "byte", "bytes") + ", too short for a directory header";
-  if (s.wholeHeader()) {
-    const int type = s.word(MAP_TYPE_WORD);
-    if (type >= 1 && type <= 18) return "a map file (its header gives map type " + std::to_string(type) + ")";
-  }
-  const size_t n = std::min(s.got, s.bytes.size());
-  const bool text = std::all_of(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t c) {
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F);
-  });
-  if (text && txt::isUtf8(std::string_view(reinterpret_cast<const char*>(s.bytes.data()), n))) return "a text file";
+  if (s.readsAsMap()) return "a map file (its header gives map type " + std::to_string(s.type) + ")";
+  if (s.text) return "a text file";
   return "its first " + std::to_string(DIR_ENTRY_BYTES) + " bytes are no directory header (all zero bytes but a last " +
          "entry index from 1 to " + std::to_string(DIR_LAST_INDEX_MAX) + ")";
 }
@@ -54,7 +45,7 @@ CatalogFile identify(Host& host, const suite::SuiteNames& names, const std::stri
   c.named = names.catalogRole(c.path);
   if (!c.named.empty()) {
     c.role = FileRole::Named;
-  } else if (readsAsDirectoryHeader(c.start.bytes.data(), c.start.got)) {
+  } else if (readsAsDirectoryHeader(c.start.head.data(), c.start.got)) {
     c.role = FileRole::ReadsAsCatalog;
   } else if (force) {
     c.role = FileRole::Forced;

@@ -104,7 +104,7 @@ int repair(const std::string& folder, const std::string& file, bool dryRun, bool
   std::ostringstream messages;
   StreamConsole console(noInput, messages, err);
   SystemHost host(folder, {}, console);
-  const suite::SuiteNames names = suite::readSuiteNames(host);
+  const suite::SuiteNames names = suite::readSuiteNames(host, folder);
   const report::CatalogFile f = report::identify(host, names, file, force);
   if (!f.catalog()) {
     err << report::refusal(file, f, true);

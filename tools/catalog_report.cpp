@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <set>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "catalog_damage.h"
 #include "catalog_kind.h"
@@ -102,6 +102,13 @@ bool CheckReport::damaged() const {
 namespace {
 
 using Key = std::array<Word, 8>;
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (Word w : k) h = (h ^ static_cast<uint16_t>(w)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
 
 // FNDMAP's key of a stored name, and of a typed word: the first 8 characters it compares.
 Key keyOf(const uint8_t* name) {
@@ -160,9 +167,16 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
   if (plan.tooShort) return report;
   report.catmntMaps = plan.last < 1 ? 0 : plan.last - 1;
 
-  std::map<Key, int> keys;  // FNDMAP's keys, the first entry of each
-  std::unordered_map<std::string, EntryAt> byFile;  // map file found -> the first entry that leads to it
-  std::set<std::string> reached;  // the files that the catalog's names lead to
+  std::unordered_map<Key, int, KeyHash> keys;  // FNDMAP's keys, the first entry of each
+  keys.reserve(static_cast<size_t>(std::max(plan.rebuiltLast, 1)));
+  std::unordered_map<const tool::FileStart*, int> byFile;  // map file found -> the first entry that leads to it
+  byFile.reserve(keys.bucket_count());
+  std::unordered_set<const tool::FileStart*> reached;  // the files that the catalog's names lead to
+  reached.reserve(keys.bucket_count());
+  auto nameOf = [&plan](int e) {
+    const char* n = reinterpret_cast<const char*>(&plan.image[dir_entry_pos(e)]);
+    return printable(std::string(n, strnlen(n, ENTRY_NAME_BYTES)));
+  };
   Prefixes prefixes(snapshot);
   for (int e = 2; e <= plan.rebuiltLast; ++e) {
     if (plan.removed(e)) continue;
@@ -171,35 +185,44 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
     const bool cleared = clearing != nullptr && clearing->repeats == 0;
     const uint8_t* name = cleared ? clearing->cleared.data() : &plan.image[dir_entry_pos(e)];
     const std::string raw(reinterpret_cast<const char*>(name), strnlen(reinterpret_cast<const char*>(name), ENTRY_NAME_BYTES));
-    const EntryAt at{file, e, printable(raw)};
+    std::optional<EntryAt> made;  // made when the entry has a finding
+    auto at = [&]() -> const EntryAt& {
+      if (!made) made = EntryAt{file, e, printable(raw)};
+      return *made;
+    };
     if (name[0] == 0) {
-      out.push_back(emptyName(at));
+      out.push_back(emptyName(at()));
       continue;
     }
     const Key key = keyOf(name);
     const auto [first, fresh] = keys.emplace(key, e);
     if (clearing != nullptr && clearing->repeats != 0) {
-      out.push_back(repeatedName(at, clearing->repeats, true));
+      out.push_back(repeatedName(at(), clearing->repeats, true));
     } else if (!fresh) {
-      out.push_back(repeatedName(at, first->second, false));
+      out.push_back(repeatedName(at(), first->second, false));
     } else if (!cleared) {
       const names::EntryReach reach = names::entryReach(typist, name);
-      if (!reach.reachable) out.push_back(unreachableName(at, reach.why));
+      if (!reach.reachable) out.push_back(unreachableName(at(), reach.why));
     }
     if (!c.folderMaps) continue;
 
     // ADD's lookup of the stored name: as it is, then with .HD.
     std::string mapPath, otherPath, tried;
+    const tool::FileStart* map = nullptr;
     FileFacts other;
     for (const std::string& n : names::storedMapFiles(name)) {
       if (n.empty()) continue;
       PathKind kind = PathKind::Unknown;
-      const std::string p = snapshot.resolve(n, kind);
+      std::string p = snapshot.resolve(n, kind);
       if (tried.empty()) tried = p;
-      const FileFacts f = snapshot.factsAt(p, kind);
+      const FileFacts& f = snapshot.factsAt(p, kind);
       if (f.readable()) {
-        if (mapPath.empty()) mapPath = p;
-        reached.insert(p);
+        const tool::FileStart* s = &snapshot.startAt(p);
+        reached.insert(s);
+        if (map == nullptr) {
+          map = s;
+          mapPath = std::move(p);
+        }
       } else if (otherPath.empty() && (f.kind != FileKind::Missing || !f.reason.empty())) {
         otherPath = p;
         other = f;
@@ -207,63 +230,60 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
     }
     if (raw.find('\\') != std::string::npos) {
       const std::string p = !mapPath.empty() ? mapPath : !otherPath.empty() ? otherPath : tried;
-      if (!p.empty() && tool::outsideFolder(snapshot.folder(), p)) out.push_back(outsideFolder(at, txt::shown(txt::hostPath(p))));
+      if (!p.empty() && tool::outsideFolder(snapshot.folder(), p)) out.push_back(outsideFolder(at(), txt::shown(txt::hostPath(p))));
     }
     if (mapPath.empty()) {
       if (!otherPath.empty()) {
-        out.push_back(notAMapFile(at, txt::shown(tool::baseName(otherPath)), tool::unreadable(other)));
+        out.push_back(notAMapFile(at(), txt::shown(tool::baseName(otherPath)), tool::unreadable(other)));
       } else {
         const bool stored = raw.size() >= ENTRY_NAME_STORED;
-        out.push_back(missingMap(at, stored ? txt::shown(prefixes.longer(raw.substr(0, ENTRY_NAME_STORED))) : ""));
+        out.push_back(missingMap(at(), stored ? txt::shown(prefixes.longer(raw.substr(0, ENTRY_NAME_STORED))) : ""));
       }
       continue;
     }
     // Names that differ by .HD, by case or by the 8.3 cut lead to one file: the listing gives
     // each the name the file has on the disk.
-    const std::string mapFile = txt::shown(tool::baseName(mapPath));
-    auto [seen, alone] = byFile.emplace(mapPath, at);
-    if (!alone) out.push_back(sharedMapFile(at, mapFile, seen->second));
-    const tool::FileStart h = snapshot.startAt(mapPath);
+    auto mapFile = [&mapPath]() { return txt::shown(tool::baseName(mapPath)); };
+    auto [seen, alone] = byFile.emplace(map, e);
+    if (!alone) out.push_back(sharedMapFile(at(), mapFile(), EntryAt{file, seen->second, nameOf(seen->second)}));
+    const tool::FileStart& h = *map;
     if (!h.read) {
-      out.push_back(notAMapFile(at, mapFile, tool::unreadable(h.facts)));
+      out.push_back(notAMapFile(at(), mapFile(), tool::unreadable(h.facts)));
       continue;
     }
     if (!h.wholeHeader()) {
-      out.push_back(shortMapHeader(at, mapFile));
+      out.push_back(shortMapHeader(at(), mapFile()));
       continue;
     }
     const MapRecord m = entryAt(plan.image, e);
-    const int t = h.word(MAP_TYPE_WORD);
+    const int t = h.type;
     const bool grid = t >= 5 && t <= 9;
-    const int item = grid ? h.word(MAP_ROWS_WORD) : h.word(MAP_ITEMS_WORD);
-    const int subj = h.word(MAP_SUBJ_WORD);
-    const int itro = grid ? h.word(MAP_COLS_WORD) : 0;
+    const int item = grid ? h.rows : h.items;
+    const int subj = h.subj;
+    const int itro = grid ? h.cols : 0;
     auto fields = [](int type, int i, int s, int r) {
       return "type " + std::to_string(type) + " item " + std::to_string(i) + " subj " + std::to_string(s) + " itro " +
              std::to_string(r);
     };
     if (t != m.type || item != m.item || subj != m.subj || itro != m.itro)
-      out.push_back(headerMismatch(at, fields(t, item, subj, itro), fields(m.type, m.item, m.subj, m.itro)));
+      out.push_back(headerMismatch(at(), fields(t, item, subj, itro), fields(m.type, m.item, m.subj, m.itro)));
   }
   if (!c.folderMaps) return report;
 
   // The folder's map files that the catalog does not reach.
   for (const std::string& f : snapshot.files()) {
-    const std::string p = snapshot.at(f);
-    if (p == c.path || reached.count(p) != 0 || !names.ownRole(p).empty() || !names.catalogRole(p).empty()) continue;
     const tool::FileStart& h = *snapshot.start(f);
-    if (!h.wholeHeader() || readsAsDirectoryHeader(h.bytes.data(), h.got)) continue;
-    if (const int t = h.word(MAP_TYPE_WORD); t < 1 || t > 18) continue;  // no map file
+    if (reached.count(&h) != 0) continue;
+    const std::string p = snapshot.at(f);
+    if (p == c.path || !names.ownRole(p).empty() || !names.catalogRole(p).empty()) continue;
+    if (!h.readsAsMap() || readsAsDirectoryHeader(h.head.data(), h.got)) continue;  // no map file
     const std::string shownFile = txt::shown(f);
     const names::FileReach r = names::fileReach(typist, snapshot, f, p, true);
     if (r.word.empty()) {
-      out.push_back(unreachableFile(file, shownFile, r.why + ": " + (r.opened.empty() ? "catmnt opens no file for its name" :
-                                                                     "for its name catmnt opens '" + txt::shown(r.opened) + "'")));
+      out.push_back(unreachableFile(file, shownFile, names::openedFor(r)));
     } else if (auto k = keys.find(keyOf(r.typed)); k != keys.end()) {
-      const uint8_t* held = &plan.image[dir_entry_pos(k->second)];
-      const std::string heldName(reinterpret_cast<const char*>(held), strnlen(reinterpret_cast<const char*>(held), ENTRY_NAME_BYTES));
       out.push_back(unreachableFile(file, shownFile, "typed, " + txt::shown(r.word) + " is entry " + std::to_string(k->second) + " " +
-                                                         printable(heldName) + " in the first 8 characters, which ADD compares"));
+                                                         nameOf(k->second) + " in the first 8 characters, which ADD compares"));
     } else {
       out.push_back(uncataloguedMap(file, shownFile, txt::shown(r.word)));
     }
@@ -276,7 +296,7 @@ CheckReport checkCatalog(const std::string& folder, const std::string& file, boo
   std::ostringstream sink;
   StreamConsole console(none, sink, sink);
   SystemHost host(folder, {}, console);
-  const suite::SuiteNames names = suite::readSuiteNames(host);
+  const suite::SuiteNames names = suite::readSuiteNames(host, folder);
   const CatalogFile f = identify(host, names, file, force);
   if (!f.catalog()) throw std::runtime_error(refusal(file, f, false));
   CatalogBytes c{file, f.path, {}, 0, f.named != "master"};

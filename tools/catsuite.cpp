@@ -38,6 +38,17 @@ std::string unknownSubcommand(int argc, char** argv, bool& none) {
   return "";
 }
 
+// The exit status once standard output is flushed: 2, after saying so, when it could not be written.
+int written(int code) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return code;
+  const int e = errno;
+  std::cerr << "catsuite: standard output: cannot be written" << (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "")
+            << "\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +77,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::ParseError& e) {
     std::cerr << "catsuite: " << e.what() << "\nRun with --help for more information.\n";
     return 2;
@@ -96,13 +107,5 @@ int main(int argc, char** argv) {
     std::cerr << "catsuite: " << e.what() << "\n";
     code = 2;
   }
-  errno = 0;
-  std::cout.flush();
-  if (!std::cout) {
-    const int e = errno;
-    std::cerr << "catsuite: standard output: cannot be written" << (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "")
-              << "\n";
-    return 2;
-  }
-  return code;
+  return written(code);
 }

@@ -76,9 +76,7 @@ std::string unreachable(SuiteDisk& disk, names::Typist& typist, const std::strin
   const std::string path = disk.resolve(name);
   const names::FileReach r = names::fileReach(typist, lookup, name, path, disk.isFile(path));
   if (!r.word.empty()) return "";
-  return "map '" + txt::shown(name) + "': no typed name reaches it (" + r.why + "): " +
-         (r.opened.empty() ? "catmnt opens no file for it" : "for it catmnt opens '" + txt::shown(r.opened) + "'") +
-         "; ADD could never add it";
+  return "map '" + txt::shown(name) + "': no typed name reaches it: " + names::openedFor(r) + "; ADD could never add it";
 }
 
 class Map final : public Command {
@@ -207,7 +205,7 @@ class Cmdline final : public Command {
     std::ostringstream sink;
     StreamConsole console(none, sink, sink);
     SystemHost host(c.folder, {}, console);
-    const suite::SuiteNames names = suite::readSuiteNames(host);
+    const suite::SuiteNames names = suite::readSuiteNames(host, c.folder);
     if (!names.project.empty() && !disk.lock(names.project)) {
       c.err << refusal(names.project, "in use by another session", "CMDLINE not written");
       return 2;

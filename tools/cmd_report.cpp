@@ -24,7 +24,7 @@ bool readFor(const Context& c, const std::string& file, bool force, suite::Suite
   std::ostringstream sink;
   StreamConsole console(none, sink, sink);
   SystemHost host(c.folder, {}, console);
-  names = suite::readSuiteNames(host);
+  names = suite::readSuiteNames(host, c.folder);
   const report::CatalogFile f = report::identify(host, names, file, force);
   if (!f.catalog()) {
     c.err << report::refusal(file, f, false);

@@ -42,7 +42,20 @@ std::string unreadable(const FileFacts& f) {
 
 FileStart readFileStart(const std::string& path, bool listedRegular) {
   FileStart s;
-  s.read = readStart(path, s.bytes.data(), s.bytes.size(), s.got, s.facts, listedRegular);
+  std::array<uint8_t, MAP_HEADER_BYTES> b;
+  s.read = readStart(path, b.data(), b.size(), s.got, s.facts, listedRegular);
+  if (!s.read) return s;
+  std::copy_n(b.begin(), std::min(s.got, s.head.size()), s.head.begin());
+  const auto end = b.begin() + static_cast<std::ptrdiff_t>(s.got);
+  s.text = std::all_of(b.begin(), end, [](uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F); }) &&
+           txt::isUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), s.got));
+  if (s.wholeHeader()) {
+    s.type = map_header_word(b.data(), MAP_TYPE_WORD);
+    s.rows = map_header_word(b.data(), MAP_ROWS_WORD);
+    s.cols = map_header_word(b.data(), MAP_COLS_WORD);
+    s.items = map_header_word(b.data(), MAP_ITEMS_WORD);
+    s.subj = map_header_word(b.data(), MAP_SUBJ_WORD);
+  }
   return s;
 }
 

@@ -25,14 +25,18 @@ std::string kindText(FileKind kind);
 // empty when it can.
 std::string unreadable(const FileFacts& facts);
 
-// The start of a file: its first bytes, as far as a map header reaches.
+// The start of a file, read as far as a map header reaches and kept as far as the tools look at
+// it: its first bytes (a directory header entry's), whether they are text, the map header's words.
 struct FileStart {
   FileFacts facts;
   bool read = false;  // the bytes were read
   size_t got = 0;     // bytes of the map header's length that the file holds
-  std::array<uint8_t, MAP_HEADER_BYTES> bytes{};
+  std::array<uint8_t, DIR_ENTRY_BYTES> head{};
+  bool text = false;  // the bytes read are text (printable UTF-8, tabs and line ends)
+  int16_t type = 0, rows = 0, cols = 0, items = 0, subj = 0;  // the map header's words, when it is whole
   bool wholeHeader() const { return read && got == MAP_HEADER_BYTES; }
-  int16_t word(int w) const { return map_header_word(bytes.data(), w); }
+  // It holds a whole map header of a type that ADD takes.
+  bool readsAsMap() const { return wholeHeader() && type >= 1 && type <= 18; }
 };
 // listedRegular: a folder's listing has just said that it is a regular file.
 FileStart readFileStart(const std::string& path, bool listedRegular = false);

@@ -1,7 +1,10 @@
 // Every finding and note, made here.
 #include "finding.h"
 
+#include <cstring>
+
 #include "catalog_damage.h"
+#include "catalog_report.h"
 #include "files/format.h"
 
 namespace cat::report {
@@ -88,8 +91,9 @@ std::vector<Finding> damageFindings(const DamagePlan& p, const std::string& file
   if (p.lastPastFile) out.push_back(of(Kind::LastIndex, f + pastFile(p) + mends(file, "the last entry index becomes " + newLast(p))));
   for (const Clearing& c : p.clearings) {
     if (c.repeats != 0) continue;  // left to the entry's own finding
+    const std::string name(reinterpret_cast<const char*>(c.cleared.data()), strnlen(reinterpret_cast<const char*>(c.cleared.data()), ENTRY_NAME_BYTES));
     out.push_back(of(Kind::StrayBytes,
-                     f + "entry " + std::to_string(c.index) + ": cannot be reached by name: a byte that is not NUL follows " +
+                     f + "entry " + std::to_string(c.index) + " " + printable(name) + ": cannot be reached by name: a byte that is not NUL follows " +
                          "the first NUL among its first 8 characters" + mends(file, "clears those bytes"),
                      {c.index}));
   }
@@ -173,8 +177,8 @@ Finding uncataloguedMap(const std::string& file, const std::string& mapFile, con
 }
 
 Finding unreachableFile(const std::string& file, const std::string& mapFile, const std::string& because) {
-  return of(Kind::UnreachableFile, file + ": " + mapFile + " reads as a map file, but no typed name reaches it (" + because +
-                                       "); the file must be renamed to be added");
+  return of(Kind::UnreachableFile, file + ": " + mapFile + " reads as a map file, but no typed name reaches it: " + because +
+                                       "; the file must be renamed to be added");
 }
 
 Finding newProject(const std::string& file) {

@@ -20,6 +20,11 @@ FolderSnapshot::FolderSnapshot(const std::string& folder, std::vector<std::pair<
 }
 
 void FolderSnapshot::readStarts() {
+  size_t names = 0;
+  listings_.eachName(folder_, [&names](std::string_view, PathKind) { ++names; });
+  starts_.reserve(names);
+  files_.reserve(names);
+  index_.reserve(names);
   listings_.eachName(folder_, [&](std::string_view name, PathKind kind) {
     std::string n(name);
     if (kind == PathKind::Other) {  // a folder: never opened as a file
@@ -33,38 +38,44 @@ void FolderSnapshot::readStarts() {
       others_.emplace(std::move(n), s.facts);
       return;
     }
-    starts_.emplace(n, std::move(s));
+    index_.emplace(n, static_cast<uint32_t>(starts_.size()));
+    starts_.push_back(std::move(s));
     files_.push_back(std::move(n));
   });
 }
 
 std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
   const size_t cut = hostPath.find_last_of('/');
-  if (cut == std::string::npos || hostPath.compare(0, cut + 1, prefix_) != 0) return "";
+  if (cut == std::string::npos || cut + 1 != prefix_.size() || hostPath.compare(0, cut + 1, prefix_) != 0) return {};
   return hostPath.substr(cut + 1);
 }
 
 const tool::FileStart* FolderSnapshot::start(const std::string& name) const {
-  auto it = starts_.find(name);
-  return it == starts_.end() ? nullptr : &it->second;
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &starts_[it->second];
 }
 
-tool::FileStart FolderSnapshot::startAt(const std::string& hostPath) const {
+const tool::FileStart& FolderSnapshot::startAt(const std::string& hostPath) {
   if (const tool::FileStart* s = start(inFolder(hostPath))) return *s;
-  return tool::readFileStart(hostPath);
+  auto it = outside_.find(hostPath);
+  if (it == outside_.end()) it = outside_.emplace(hostPath, tool::readFileStart(hostPath)).first;
+  return it->second;
 }
 
-FileFacts FolderSnapshot::factsAt(const std::string& hostPath, PathKind kind) const {
+const FileFacts& FolderSnapshot::factsAt(const std::string& hostPath, PathKind kind) {
   const std::string name = inFolder(hostPath);
   if (const tool::FileStart* s = start(name)) return s->facts;
   if (auto it = others_.find(name); it != others_.end()) return it->second;
-  if (!name.empty() && kind == PathKind::Missing) return FileFacts{};
-  return probePath(hostPath);  // outside the folder, or a name it did not list
+  if (!name.empty() && kind == PathKind::Missing) return missing_;
+  // Outside the folder, or a name it did not list.
+  auto it = looked_.find(hostPath);
+  if (it == looked_.end()) it = looked_.emplace(hostPath, probePath(hostPath)).first;
+  return it->second;
 }
 
 std::string FolderSnapshot::path(const std::string& fileName, bool& file) {
   PathKind kind = PathKind::Unknown;
-  const std::string p = resolve(fileName, kind);
+  std::string p = resolve(fileName, kind);
   file = factsAt(p, kind).readable();
   return p;
 }

@@ -25,10 +25,12 @@ class FolderSnapshot final : public names::NameLookup {
   const std::vector<std::string>& files() const { return files_; }
   // The start of a regular file of the folder by its name there, or null.
   const tool::FileStart* start(const std::string& name) const;
-  // The start of the file at a host path: the snapshot's when it lies in the folder, else read now.
-  tool::FileStart startAt(const std::string& hostPath) const;
-  // What is at a host path that a lookup gave: the snapshot's facts when it lies in the folder.
-  FileFacts factsAt(const std::string& hostPath, PathKind kind) const;
+  // The start of the file at a host path: the snapshot's when it lies in the folder, else read
+  // (once) now.
+  const tool::FileStart& startAt(const std::string& hostPath);
+  // What is at a host path that a lookup gave: the snapshot's facts when it lies in the folder,
+  // else looked at (once) now.
+  const FileFacts& factsAt(const std::string& hostPath, PathKind kind);
   // Name lookups in the folder as catmnt makes them.
   std::string resolve(const std::string& name, PathKind& kind) { return listings_.resolve(folder_, name, kind); }
   std::string path(const std::string& fileName, bool& file) override;
@@ -36,11 +38,17 @@ class FolderSnapshot final : public names::NameLookup {
   std::string at(const std::string& name) const { return prefix_ + name; }
 
  private:
+  template <class T>
+  using ByName = std::unordered_map<std::string, T>;
   std::string folder_, prefix_;
   FolderListings listings_;
   std::vector<std::string> files_;
-  std::unordered_map<std::string, tool::FileStart> starts_;
-  std::unordered_map<std::string, FileFacts> others_;  // names that are no regular files
+  std::vector<tool::FileStart> starts_;  // of the files, in their order
+  ByName<uint32_t> index_;              // a file's place among them by its name
+  ByName<FileFacts> others_;            // names of the folder that are no regular files
+  ByName<tool::FileStart> outside_;    // files elsewhere, read when asked for
+  ByName<FileFacts> looked_;           // paths elsewhere, looked at when asked for
+  const FileFacts missing_{};
   void readStarts();
   // The name in the folder of a host path that lies in it, or "".
   std::string inFolder(const std::string& hostPath) const;

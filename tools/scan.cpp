@@ -124,7 +124,7 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
   std::ostringstream sink;
   StreamConsole console(noInput, sink, sink);
   SystemHost system(folder.path, {}, console);
-  const suite::SuiteNames names = suite::readSuiteNames(system);
+  const suite::SuiteNames names = suite::readSuiteNames(system, folder.path);
   if (!names.problem.empty()) {
     Project p = rowOf(folder, names.problem.substr(0, names.problem.find(':')), "project");
     p.exists = false;
@@ -166,7 +166,7 @@ void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std
     }
     if (path == names.masterPath) {
       candidates.push_back({f, path, "master"});
-    } else if (report::readsAsDirectoryHeader(s.bytes.data(), s.got)) {
+    } else if (report::readsAsDirectoryHeader(s.head.data(), s.got)) {
       candidates.push_back({f, path, "catalog"});
     }
   }

@@ -6,6 +6,7 @@
 #include "common.h"
 #include "files/opnfil.h"
 #include "guarded_host.h"
+#include "platform/dosname.h"
 #include "platform/stream_console.h"
 #include "startup/rdintr.h"
 
@@ -67,8 +68,14 @@ std::string reportLine(const std::string& messages) {
 }  // namespace
 
 std::string SuiteNames::ownRole(const std::string& hostPath) const {
-  for (const auto& [path, role] : own)
-    if (path == hostPath) return role;
+  const size_t cut = hostPath.find_last_of('/');
+  const bool here = cut + 1 == folder.size() && hostPath.compare(0, folder.size(), folder) == 0;
+  const std::string_view base = std::string_view(hostPath).substr(cut == std::string::npos ? 0 : cut + 1);
+  for (const Own& o : own) {
+    if (!o.path.empty() ? hostPath == o.path
+                        : here && (sameIgnoringCase(base, o.name) || sameIgnoringCase(base, cut83(o.name))))
+      return o.role;
+  }
   return "";
 }
 
@@ -78,12 +85,23 @@ std::string SuiteNames::catalogRole(const std::string& hostPath) const {
   return "";
 }
 
-SuiteNames readSuiteNames(Host& machine) {
+SuiteNames readSuiteNames(Host& machine, const std::string& folder) {
   SuiteNames n;
+  n.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   Gate gate(machine);
-  gate.intrproc = gate.resolve("INTRPROC");
-  n.own.emplace_back(gate.intrproc, "the suite's inter-process file INTRPROC");
-  n.own.emplace_back(gate.resolve("CMDLINE"), "the suite's command-line file CMDLINE");
+  // A name of the folder: its host path where it is there as named, or (for a path) wherever it
+  // leads; else "", and it is told by its name.
+  auto place = [&](const std::string& name) {
+    if (name.find_first_of("\\/") != std::string::npos) return gate.resolve(name);
+    const std::string exact = n.folder + name;
+    return probePath(exact).kind != FileKind::Missing ? exact : std::string();
+  };
+  auto own = [&](const std::string& name, const std::string& role) {
+    if (!name.empty()) n.own.push_back({place(name), name, role + " " + name});
+  };
+  own("INTRPROC", "the suite's inter-process file");
+  own("CMDLINE", "the suite's command-line file");
+  gate.intrproc = n.own[0].path.empty() ? gate.resolve("INTRPROC") : n.own[0].path;
   const FileFacts facts = probePath(gate.intrproc);
   if (facts.kind == FileKind::Missing && facts.reason.empty()) return n;
   if (!facts.readable()) {
@@ -103,7 +121,7 @@ SuiteNames readSuiteNames(Host& machine) {
     if (!state.empty()) {
       n.state = state;
       const std::string statePath = gate.resolve(state);
-      n.own.emplace_back(statePath, "the project's state file " + state);
+      n.own.push_back({statePath, state, "the project's state file " + state});
       const FileFacts s = probePath(statePath);
       if (!(s.kind == FileKind::Missing && s.reason.empty())) {
         if (!s.readable()) {
@@ -122,11 +140,11 @@ SuiteNames readSuiteNames(Host& machine) {
   if (!n.intrproc) return n;
   named(run.paths.project, n.project, &n.projectPath);
   named(run.paths.master, n.master, &n.masterPath);
-  std::string aux, aux2, auxPath, aux2Path;
-  named(run.table.auxNames, aux, &auxPath);
-  named(run.table.aux2(), aux2, &aux2Path);
-  if (!aux.empty()) n.own.emplace_back(auxPath, "the project's auxiliary file " + aux);
-  if (!aux2.empty()) n.own.emplace_back(aux2Path, "the project's second auxiliary file " + aux2);
+  std::string aux, aux2;
+  named(run.table.auxNames, aux, nullptr);
+  named(run.table.aux2(), aux2, nullptr);
+  own(aux, "the project's auxiliary file");
+  own(aux2, "the project's second auxiliary file");
   return n;
 }
 

@@ -21,8 +21,16 @@ struct SuiteNames {
   // host paths; empty when the suite's files name none.
   std::string project, master, state;
   std::string projectPath, masterPath;
-  // The suite's own files: host path and what each is ("the suite's inter-process file").
-  std::vector<std::pair<std::string, std::string>> own;
+  // The suite's own files, and what each is ("the suite's inter-process file"): by their host
+  // paths where they are there as named, else by their names in the folder (as catmnt finds a name:
+  // ignoring case, or cut to 8.3), so that a name that is not there costs no listing.
+  struct Own {
+    std::string path;
+    std::string name;
+    std::string role;
+  };
+  std::vector<Own> own;
+  std::string folder;  // the folder, with a separator after it
 
   // What the file at the host path is when it is one of the suite's own files, else "".
   std::string ownRole(const std::string& hostPath) const;
@@ -31,6 +39,6 @@ struct SuiteNames {
 };
 
 // The names of the folder that the host works in (its names resolved as catmnt resolves them).
-SuiteNames readSuiteNames(Host& host);
+SuiteNames readSuiteNames(Host& host, const std::string& folder);
 
 }  // namespace cat::suite

@@ -180,4 +180,8 @@ FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, co
   return r;
 }
 
+std::string openedFor(const FileReach& r) {
+  return r.why + "; " + (r.opened.empty() ? std::string("catmnt opens no file for its name") : "for its name catmnt opens '" + txt::shown(r.opened) + "'");
+}
+
 }  // namespace cat::names

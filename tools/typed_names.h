@@ -72,5 +72,7 @@ struct FileReach {
   std::string why;     // none reaches it: why, in a few words
 };
 FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& fileName, const std::string& hostPath, bool exists);
+// Why none reaches it and what catmnt opens for its name, as a line says it.
+std::string openedFor(const FileReach& r);
 
 }  // namespace cat::names

@@ -139,8 +139,7 @@ int openChecked(const std::string& path, FileFacts& f, HostErr& err, bool lookFi
     ::close(fd);
     return -1;
   }
-  // Reads of a regular file never wait; the descriptor is made a plain one again all the same.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // (Reads of a regular file never wait: O_NONBLOCK changes nothing for them.)
   err = HostErr::None;
   return fd;
 }
