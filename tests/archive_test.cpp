@@ -304,11 +304,11 @@ TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   EXPECT_EQ(all.code, 1);
   // The files that no typed name reaches are said so, with what catmnt makes of their names.
   const std::string unreachable =
-      "TOOLONGNAME12: not added: no typed name reaches it (longer than the 12 characters of a typed name): catmnt opens "
+      "TOOLONGNAME12: not added: no typed name reaches it: longer than the 12 characters of a typed name; catmnt opens "
       "no file for its name; the file must be renamed to be added\n";
   const std::string dash =
-      "A-B: not added: no typed name reaches it (each character other than a digit, a letter, a full stop or a "
-      "backslash becomes a blank): for its name catmnt opens 'A B'; the file must be renamed to be added\n";
+      "A-B: not added: no typed name reaches it: each character other than a digit, a letter, a full stop or a "
+      "backslash becomes a blank; for its name catmnt opens 'A B'; the file must be renamed to be added\n";
   EXPECT_EQ(all.out,
             dash +
             "LAKES: added as entry 4, type 7, from file lakes.hd\n"
