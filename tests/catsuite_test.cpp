@@ -7,6 +7,7 @@
 #ifndef _WIN32  // the command-line tests run catsuite through a POSIX shell
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,6 +29,7 @@
 #include "io/coding.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
+#include "scan.h"
 #include "session.h"
 
 namespace cat::test {
@@ -430,6 +433,12 @@ TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
   const auto file = cut(twentyMaps(), 20);
   d.write("P.DT", file);
   nameProject(d);
+  auto scanned = [&d]() {
+    scan::Options o;
+    const scan::Report r = scan::scan({d.path()}, o);
+    return scan::summary(r);
+  };
+  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 0 new, 1 damaged, 1 with findings, 0 in use; 1 findings, 0 errors");
   EXPECT_EQ(report::check(d.path(), "P.DT"),
             (std::vector<std::string>{"P.DT: length 20 holds no whole header entry (32 bytes) and no map; 'catsuite "
                                       "repair P.DT' mends it (writes the empty header that catmnt initializes, after "
@@ -447,6 +456,7 @@ TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
   EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
 
   d.write("P.DT", suite::Bytes{});
+  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 1 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
   EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair: a new project file, which catmnt initializes at its first start\n");
   EXPECT_EQ(report::check(d.path(), "P.DT"),
             std::vector<std::string>{"P.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start"});
@@ -475,14 +485,24 @@ struct Shell {
   int code;
   std::string out, err;
 };
-Shell catsuite(const TempDir& d, const std::string& args) {
-  const std::string cmd = std::string(CATSUITE_BINARY) + " -C " + d.path() + " " + args + " >" + d.at("o") + " 2>" +
-                          d.at("e");
+// catsuite with the arguments as they are.
+Shell shell(const std::string& args) {
+  static const TempDir outputs;  // outside the folder, whose files the commands look at
+  const std::string cmd = std::string(CATSUITE_BINARY) + " " + args + " >" + outputs.at("o") + " 2>" + outputs.at("e");
   const int st = std::system(cmd.c_str());
-  Shell r{WEXITSTATUS(st), str(d.bytes("o")), str(d.bytes("e"))};
-  std::remove(d.at("o").c_str());
-  std::remove(d.at("e").c_str());
+  Shell r{WEXITSTATUS(st), str(outputs.bytes("o")), str(outputs.bytes("e"))};
+  std::remove(outputs.at("o").c_str());
+  std::remove(outputs.at("e").c_str());
   return r;
+}
+// catsuite in the folder.
+Shell catsuite(const TempDir& d, const std::string& args) { return shell("-C " + d.path() + " " + args); }
+
+// Every file of a folder with its bytes.
+std::map<std::string, suite::Bytes> filesOf(const TempDir& d) {
+  std::map<std::string, suite::Bytes> f;
+  for (const std::string& n : d.names()) f[n] = d.bytes(n);
+  return f;
 }
 
 TEST(Catsuite, ExitStatuses) {
@@ -673,6 +693,244 @@ TEST(Catsuite, OverwritesOnlyWithForce) {
   EXPECT_EQ(catsuite(d, "maps N 4").err,
             "catsuite: N0000002 exists (and 1 more of the files); nothing written (--force overwrites)\n");
   EXPECT_EQ(d.names(), (std::vector<std::string>{"N0000002", "N0000003"}));
+}
+
+// Only catalogs are written: every writer on a map file, the suite's own files and a text file is
+// refused in one line (exit 2) and every byte of the folder stays; the readers say the same.
+TEST(Catsuite, WritesAndReadsOnlyCatalogs) {
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open P.DT --master MASTER").code, 0);
+  d.write("P.DT", suite::directoryFile({{"ROADS", {2}}}));
+  d.write("ROADS", suite::mapFile({2}));
+  d.write("P.AX", suite::Bytes(512, 0));
+  d.write("NOTES", std::string("a text file\n"));
+  ASSERT_EQ(catsuite(d, "cmdline --restart T '4'").code, 0);
+  const auto before = filesOf(d);
+  const std::string nothing = "; nothing written (--force takes it as a damaged catalog that the suite's files do not name)\n";
+  const struct {
+    const char* file;
+    std::string why;  // what the writers say after "catsuite: FILE: "
+    bool forced;      // --force takes it (a file that is none of the suite's own)
+  } files[] = {
+      {"ROADS", "does not read as a catalog: a map file (its header gives map type 2)" + nothing, true},
+      {"NOTES", "does not read as a catalog: a text file" + nothing, true},
+      {"INTRPROC", "the suite's inter-process file INTRPROC, never a catalog; nothing written\n", false},
+      {"P.IP", "the project's state file P.IP, never a catalog; nothing written\n", false},
+      {"P.AX", "the project's auxiliary file P.AX, never a catalog; nothing written\n", false},
+      {"CMDLINE", "the suite's command-line file CMDLINE, never a catalog; nothing written\n", false},
+  };
+  for (const auto& f : files)
+    for (const char* writer : {"repair %", "repair % --dry-run", "add % ROADS", "add % --all", "remove % ROADS",
+                               "remove % --missing", "remove % --entry 2"}) {
+      std::string args = writer;
+      args.replace(args.find('%'), 1, f.file);
+      const Shell r = catsuite(d, args);
+      EXPECT_EQ(r.code, 2) << args;
+      EXPECT_EQ(r.out, "") << args;
+      EXPECT_EQ(r.err, std::string("catsuite: ") + f.file + ": " + f.why) << args;
+      if (!f.forced) {  // the suite's own files are never catalogs, --force or not
+        EXPECT_EQ(catsuite(d, args + " --force").err, std::string("catsuite: ") + f.file + ": " + f.why) << args;
+      }
+      EXPECT_EQ(filesOf(d), before) << args;
+    }
+  for (const char* reader : {"check", "dump"}) {
+    const Shell r = catsuite(d, std::string(reader) + " ROADS");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "catsuite: ROADS: does not read as a catalog: a map file (its header gives map type 2); nothing read "
+                     "(--force reads it as a catalog)\n");
+    EXPECT_EQ(catsuite(d, std::string(reader) + " ROADS --force").code, std::string(reader) == "dump" ? 0 : 1);
+  }
+  EXPECT_EQ(filesOf(d), before);
+}
+
+// open refuses a project file or MASTER name that names one of the suite's own files, and
+// cmdline waits for no session: each writes nothing.
+TEST(Catsuite, OpenAndCmdlineKeepTheSuitesFiles) {
+  const struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"open ROADS.IP --master MASTER", "the project file 'ROADS.IP' names the project's state file ROADS.IP, which is never a catalog"},
+      {"open INTRPROC", "the project file 'INTRPROC' names the suite's inter-process file INTRPROC, which is never a catalog"},
+      {"open P.DT --master P.DT", "the project file 'P.DT' names the MASTER file as well"},
+      {"open P.DT --master cmdline", "the MASTER file 'cmdline' names the suite's command-line file CMDLINE, which is never a catalog"},
+      {"open P.DT --aux P.DT", "the project file 'P.DT' names the project's auxiliary file P.DT, which is never a catalog"},
+      {"open P.DT --master P.IP", "the MASTER file 'P.IP' names the project's state file P.IP, which is never a catalog"},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    const Shell r = catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.err, std::string("catsuite: ") + c.err + "\ncatsuite: nothing written\n") << c.args;
+    EXPECT_EQ(d.names(), std::vector<std::string>{}) << c.args;
+  }
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open ROADS.DT").code, 0);
+  const int fd = ::open(d.at("ROADS.DT").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const Shell held = catsuite(d, "cmdline '2 ROADS'");
+  ::close(fd);
+  EXPECT_EQ(held.code, 2);
+  EXPECT_EQ(held.err, "catsuite: ROADS.DT: in use by another session; CMDLINE not written\n");
+  EXPECT_FALSE(d.has("CMDLINE"));
+  EXPECT_EQ(catsuite(d, "cmdline '2 ROADS'").code, 0);
+  EXPECT_TRUE(d.has("CMDLINE"));
+}
+
+// Each error names what it is about, and no read ever waits (a FIFO, a device, /proc).
+TEST(Catsuite, ErrorsNameWhatTheyAreAbout) {
+  TempDir d;
+  std::filesystem::create_directory(d.at("FOLDER.DT"));
+  ASSERT_EQ(::mkfifo(d.at("FIFO.DT").c_str(), 0644), 0);
+  d.write("FILE", std::string("x"));
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"check FOLDER.DT", "catsuite: FOLDER.DT: a folder, not a regular file; nothing read\n"},
+      {"check FIFO.DT", "catsuite: FIFO.DT: a FIFO, not a regular file; nothing read\n"},
+      {"dump /dev/null", "catsuite: /dev/null: a character device, not a regular file; nothing read\n"},
+      {"check '\\PROC\\SELF\\STATUS'", "catsuite: \\PROC\\SELF\\STATUS: a file of a pseudo file system (the system's own view, no data); nothing read\n"},
+      {"repair NOPE.DT", "catsuite: NOPE.DT: no such file; nothing written\n"},
+      {"-C " + d.at("NOWHERE") + " check P.DT", "catsuite: -C " + d.at("NOWHERE") + ": no such folder\n"},
+      {"-C " + d.at("FILE") + " check P.DT", "catsuite: -C " + d.at("FILE") + ": a regular file, not a folder\n"},
+      {"frob", "catsuite: unknown subcommand 'frob'; the subcommands are: open, map, maps, catalog, cmdline, dump, check, repair, "
+               "add, remove, scan\nRun with --help for more information.\n"},
+      {"scan . --jobs 0", "catsuite: --jobs: Value 0 not in range 1 to 1024\nRun with --help for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const bool own = c.args.rfind("-C ", 0) == 0;  // a case with its own working folder
+    const Shell r = own ? shell(c.args) : catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+  // A file that may not be read: its reason (run unprivileged, as root reads every file).
+  d.write("LOCKED.DT", suite::directoryFile({}));
+  std::filesystem::permissions(d.at("LOCKED.DT"), std::filesystem::perms::none);
+  if (::geteuid() == 0) {
+    const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(CATSUITE_BINARY) + " -C " +
+                            d.path() + " check LOCKED.DT 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[256] = {};
+    const char* got = std::fgets(line, sizeof line, p);
+    const int st = ::pclose(p);
+    if (got != nullptr && std::string(line).find("setpriv") != std::string::npos) {
+      GTEST_SKIP() << "no unprivileged user to read as (" << line << ")";
+    }
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    EXPECT_EQ(std::string(line), "catsuite: LOCKED.DT: cannot be read: Permission denied; nothing read\n");
+  } else {
+    EXPECT_EQ(catsuite(d, "check LOCKED.DT").err, "catsuite: LOCKED.DT: cannot be read: Permission denied; nothing read\n");
+  }
+}
+
+// A write of the output that fails ends every subcommand with exit status 2 and a line on
+// standard error: a full device, a closed descriptor.
+TEST(Catsuite, AFailedWriteIsAnError) {
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open P.DT").code, 0);
+  d.write("P.DT", suite::directoryFile({{"ROADS", {2}}}));
+  for (const char* args : {"dump P.DT --json", "check P.DT", "scan .", "--help", "--version"}) {
+    for (const std::pair<const char*, const char*>& to : {std::pair{">/dev/full", "No space left on device"},
+                                                         std::pair{">&-", "Bad file descriptor"}}) {
+      const std::string cmd = "cd " + d.path() + " && " + CATSUITE_BINARY + " " + args + " " + to.first + " 2>" + d.at("err");
+      const int st = std::system(cmd.c_str());
+      EXPECT_EQ(WEXITSTATUS(st), 2) << args << to.first;
+      EXPECT_EQ(str(d.bytes("err")), std::string("catsuite: standard output: cannot be written (") + to.second + ")\n")
+          << args << to.first;
+    }
+  }
+  // With standard output closed, no file that catsuite opens takes its place.
+  const auto before = d.bytes("P.DT");
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(CATSUITE_BINARY) + " -C " + d.path() + " repair P.DT >&- 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(d.bytes("P.DT"), before);
+}
+
+// A directory file whose entries hold these names as they are (16 bytes each, type 2).
+suite::Bytes withNames(const std::vector<std::string>& names) {
+  std::vector<EntrySettings> e;
+  for (size_t i = 0; i < names.size(); ++i) e.push_back({"X", {2}});
+  auto b = suite::directoryFile(e);
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* at = &b[dir_entry_pos(static_cast<int>(i) + DIR_FIRST_MAP)];
+    std::fill_n(at, ENTRY_NAME_BYTES, 0);
+    std::copy(names[i].begin(), names[i].end(), at);
+  }
+  return b;
+}
+
+// check judges each name as a typed word reaches it: entries that no word READIN and GTWORD make
+// can find (FNDMAP compares 8 characters as UNPKCH gives them), map files whose names no typed
+// name opens, an entry whose 10 stored characters begin a longer file's name; repair clears the
+// stray bytes after a name's first NUL where that alone makes it reachable (so FIND finds it
+// again), remove --entry takes the others away, add --all and map say why they cannot add a file.
+TEST(Catsuite, NamesNoTypedWordReaches) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  d.write("PROJ.DT", withNames({"ROADS", std::string("M000\0\0 \0", 8), std::string("LAKES\0X", 7), "LAKES", "lower",
+                                "A B", "A\x80" "B", "ROADSIDE12"}));
+  for (const char* f : {"ROADS", "M000", "LAKES", "lower", "ROADSIDE123", "CAF\xC3\x89", "B\\C", "LLLLLLLLLLLLLLLLLLLL"})
+    d.write(f, suite::mapFile({2}));
+  const std::string mend = "; 'catsuite remove PROJ.DT --entry ";
+  const std::vector<std::string> before{
+      "PROJ.DT: entry 3 M000: cannot be reached by name: a byte that is not NUL follows the first NUL among its first "
+      "8 characters; 'catsuite repair PROJ.DT' mends it (clears those bytes)",
+      "PROJ.DT: entry 4 LAKES: cannot be reached by name: a byte that is not NUL follows the first NUL among its first 8 "
+      "characters, and cleared, the name would repeat entry 5, so repair leaves it" + mend + "4' removes this one",
+      "PROJ.DT: entry 5 LAKES: leads to the same map file LAKES as entry 4 LAKES" + mend + "5' removes this one",
+      "PROJ.DT: entry 6 lower: cannot be reached by name (typed, its characters become the word 'LOWER')" + mend + "6' removes it",
+      "PROJ.DT: entry 7 A B: cannot be reached by name (typed, its characters become the word 'A')" + mend + "7' removes it",
+      "PROJ.DT: entry 7 A B: map file not found (by name or with .HD); 'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: entry 8 AÇB: cannot be reached by name (a byte of 128 or more stands in the second place of a pair of its "
+      "first 8 characters, and the unpacking that FIND and DELETE compare with changes such a pair)" + mend + "8' removes it",
+      "PROJ.DT: entry 8 AÇB: map file not found (by name or with .HD); 'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: entry 9 ROADSIDE12: map file not found (by name or with .HD); the file ROADSIDE123 begins with its 10 "
+      "stored characters (ADD keeps 10 characters of a longer typed name): renamed ROADSIDE12, it is found again, or "
+      "'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: B\\C reads as a map file, but no typed name reaches it: a backslash separates folders in catmnt's names; "
+      "for its name catmnt opens 'B\\C'; the file must be renamed to be added",
+      "PROJ.DT: CAF\xC3\x89 reads as a map file, but no typed name reaches it: each character other than a digit, a letter, a "
+      "full stop or a backslash becomes a blank; for its name catmnt opens 'CA'; the file must be renamed to be added",
+      "PROJ.DT: LLLLLLLLLLLLLLLLLLLL reads as a map file, but no typed name reaches it: longer than the 12 characters of a "
+      "typed name; catmnt opens no file for its name; the file must be renamed to be added",
+      "PROJ.DT: ROADSIDE123 reads as a map file, but no typed name reaches it: typed, ROADSIDE123 is entry 9 ROADSIDE12 in "
+      "the first 8 characters, which ADD compares; the file must be renamed to be added",
+  };
+  EXPECT_EQ(report::check(d.path(), "PROJ.DT"), before);
+  EXPECT_NE(run(d, "3 M000\n1\n").out.find("MAP NOT FOUND"), std::string::npos);  // no typed word finds it
+
+  const Shell repaired = catsuite(d, "repair PROJ.DT");
+  EXPECT_EQ(repaired.code, 0) << repaired.err;
+  EXPECT_EQ(repaired.out,
+            "PROJ.DT: entry 3 M000: the bytes after the first NUL of its name (4D30303000002000) cleared, which makes the "
+            "name reachable\n"
+            "PROJ.DT: entry 4 LAKES: the bytes after the first NUL of its name (4C414B4553005800) left as they are: "
+            "cleared, the name would repeat entry 5; 'catsuite remove PROJ.DT --entry 4' removes the entry\n");
+  EXPECT_NE(run(d, "3 M000\n1\n").out.find("M000"), std::string::npos);  // found now
+  EXPECT_EQ(run(d, "3 M000\n1\n").out.find("MAP NOT FOUND"), std::string::npos);
+
+  const Shell all = catsuite(d, "add PROJ.DT --all --dry-run");
+  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(all.out,
+            "B\\C: not added: no typed name reaches it: a backslash separates folders in catmnt's names; for its name catmnt "
+            "opens 'B\\C'; the file must be renamed to be added\n"
+            "CAF\xC3\x89: not added: no typed name reaches it: each character other than a digit, a letter, a full stop or a "
+            "backslash becomes a blank; for its name catmnt opens 'CA'; the file must be renamed to be added\n"
+            "LLLLLLLLLLLLLLLLLLLL: not added: no typed name reaches it: longer than the 12 characters of a typed name; catmnt "
+            "opens no file for its name; the file must be renamed to be added\n"
+            "ROADSIDE123: refused: the catalog already holds ROADSIDE12 (entry 9), the same in its first 8 characters\n");
+  const Shell map = catsuite(d, "map 'A B' --type 2");
+  EXPECT_EQ(map.code, 2);
+  EXPECT_EQ(map.err, "catsuite: map 'A B': no typed name reaches it: typed, it becomes the word 'A'; for its name catmnt "
+                     "opens 'A'; ADD could never add it; nothing written\n");
+
+  const Shell removed = catsuite(d, "remove PROJ.DT --entry 8 --entry 4 --entry 6 --entry 7 --entry 99");
+  EXPECT_EQ(removed.code, 1);
+  EXPECT_EQ(removed.out,
+            "entry 99: refused: the catalog's entries are 2 to 9\n"
+            "LAKES: removed (entry 4)\nlower: removed (entry 6)\nA B: removed (entry 7)\nAÇB: removed (entry 8)\n");
+  EXPECT_EQ(namesIn(d.bytes("PROJ.DT")), (std::vector<std::string>{"ROADS", "M000", "LAKES", "ROADSIDE12"}));
 }
 
 TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {

@@ -12,10 +12,10 @@ std::string count(uint64_t n, const char* one, const char* many) { return std::t
 // What a file that does not read as a catalog holds, by its first bytes.
 std::string describe(const tool::FileStart& s) {
   if (s.facts.size == 0) return "an empty file";
-  if (s.facts.size < DIR_ENTRY_BYTES)
-    return "a file of " + count(s.facts.size, "byte", "bytes") + ", too short for a directory header";
   if (s.readsAsMap()) return "a map file (its header gives map type " + std::to_string(s.type) + ")";
   if (s.text) return "a text file";
+  if (s.facts.size < DIR_ENTRY_BYTES)
+    return "a file of " + count(s.facts.size, "byte", "bytes") + ", too short for a directory header";
   return "its first " + std::to_string(DIR_ENTRY_BYTES) + " bytes are no directory header (all zero bytes but a last " +
          "entry index from 1 to " + std::to_string(DIR_LAST_INDEX_MAX) + ")";
 }

@@ -3,6 +3,7 @@
 // takes stock of whole archives. main reads the command line into the subcommand it names and
 // runs it; a write of the output that fails ends it with exit status 2.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -38,14 +39,45 @@ std::string unknownSubcommand(int argc, char** argv, bool& none) {
   return "";
 }
 
+// Standard output in pieces of 64 KiB, keeping the reason of the first write that failed.
+class Output final : public std::streambuf {
+ public:
+  Output() { setp(buf_, buf_ + sizeof buf_); }
+  int error = 0;  // errno of the write that failed; -1: one failed without a reason
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() && std::fflush(stdout) == 0 ? 0 : (note(), -1); }
+
+ private:
+  bool drain() {
+    const size_t n = static_cast<size_t>(pptr() - pbase());
+    setp(buf_, buf_ + sizeof buf_);
+    if (n == 0 || error != 0) return error == 0;
+    errno = 0;
+    if (std::fwrite(buf_, 1, n, stdout) != n) {
+      note();
+      return false;
+    }
+    return true;
+  }
+  void note() {
+    if (error == 0) error = errno != 0 ? errno : -1;
+  }
+  char buf_[1 << 16];
+};
+Output output;
+
 // The exit status once standard output is flushed: 2, after saying so, when it could not be written.
 int written(int code) {
-  errno = 0;
   std::cout.flush();
-  if (std::cout) return code;
-  const int e = errno;
-  std::cerr << "catsuite: standard output: cannot be written" << (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "")
-            << "\n";
+  if (std::cout && output.error == 0) return code;
+  std::cerr << "catsuite: standard output: cannot be written"
+            << (output.error > 0 ? std::string(" (") + std::strerror(output.error) + ")" : "") << "\n";
   return 2;
 }
 
@@ -53,6 +85,8 @@ int written(int code) {
 
 int main(int argc, char** argv) {
   cat::keepStandardStreams();  // no file opened below can take the place of a standard stream
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // the pieces go out as they are
+  std::cout.rdbuf(&output);
   CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports and repair.\n"
                "Exit status: 0 success (check, scan: no finding), 1 findings, or names not done, 2 any error."};
   app.require_subcommand(1);
