@@ -155,6 +155,7 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
   CheckReport report;
   std::vector<Finding>& out = report.findings;
   const std::string file = txt::shown(c.file);
+  if (!names.problem.empty()) out.push_back(unreadSuiteFile(file, txt::shown(names.problem)));
   if (c.length == 0) {
     report.isNew = true;
     out.push_back(newProject(file));
@@ -163,7 +164,7 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
   // The damages first; the entries are then examined as repair would leave them: the file padded
   // to whole records, entries 2 to the mended last entry index, without the entries it removes.
   const DamagePlan plan = planRepair(c.bytes, c.length, typist);
-  out = damageFindings(plan, file);
+  for (Finding& f : damageFindings(plan, file)) out.push_back(std::move(f));
   if (plan.tooShort) return report;
   report.catmntMaps = plan.last < 1 ? 0 : plan.last - 1;
 

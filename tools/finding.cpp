@@ -38,6 +38,7 @@ constexpr KindInfo kKinds[] = {
     {Kind::SuiteFiles, "suite-files", false, false},
     {Kind::NewProject, "new-project", false, true},
     {Kind::OutsideFolder, "outside-folder", false, true},
+    {Kind::UnreadSuiteFile, "unread-suite-file", false, true},
 };
 
 const KindInfo& info(Kind k) {
@@ -197,6 +198,10 @@ Finding notAFile(const std::string& file, const std::string& what) {
 
 Finding suiteFiles(const std::string& problem) {
   return of(Kind::SuiteFiles, problem + "; 'catsuite open' writes the suite's files anew");
+}
+
+Finding unreadSuiteFile(const std::string& file, const std::string& problem) {
+  return of(Kind::UnreadSuiteFile, file + ": note: " + problem + ", so the names that the suite's files give are not known");
 }
 
 }  // namespace cat::report

@@ -36,6 +36,7 @@ enum class Kind {
   // Notes.
   NewProject,     // a project file of 0 bytes, which catmnt initializes
   OutsideFolder,  // an entry's name leads outside the working folder
+  UnreadSuiteFile,  // INTRPROC or the state file could not be read for the names they give
 };
 
 // The kind as scan, --json and --csv name it ("missing-map").
@@ -78,5 +79,7 @@ Finding newProject(const std::string& file);
 Finding projectMissing(const std::string& file);
 Finding notAFile(const std::string& file, const std::string& what);
 Finding suiteFiles(const std::string& problem);
+// The same as a note of check.
+Finding unreadSuiteFile(const std::string& file, const std::string& problem);
 
 }  // namespace cat::report
