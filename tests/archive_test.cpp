@@ -750,7 +750,8 @@ TEST(ArchiveScan, HostileTree) {
   if (closed.err.find("setpriv") != std::string::npos) GTEST_SKIP() << "no unprivileged user to scan as: " << closed.err;
   EXPECT_EQ(closed.code, 2) << closed.err;
   EXPECT_NE(closed.out.find("error: " + root + "/hostile/closed: cannot be read; skipped\n"), std::string::npos) << closed.out;
-  const Scanned limited = scanProcess(root, "--jobs 8", "prlimit --nproc=1 " + nobody);
+  // (LeakSanitizer, where the tests run under it, needs a thread of its own at the end.)
+  const Scanned limited = scanProcess(root, "--jobs 8", "prlimit --nproc=1 env ASAN_OPTIONS=detect_leaks=0 " + nobody);
   EXPECT_EQ(limited.code, 2) << limited.err;
   EXPECT_EQ(limited.out, closed.out);
   std::filesystem::permissions(t.at("hostile/closed"), std::filesystem::perms::owner_all);

@@ -77,6 +77,11 @@ TEST(Report, DumpFormats) {
             "2,ROADS,1,0,2,0,3,40,0,0,0\n"
             "3,\"LA,KES\",2,1,7,0,4,10,20,9,0\n");
   const auto j = nlohmann::json::parse(dumped(bytes, "PROJ.DT", report::DumpForm::Json));
+  EXPECT_FALSE(j.contains("fileBytes"));
+  // A file name that is not UTF-8: valid JSON all the same, its bytes kept beside it.
+  const auto odd = nlohmann::json::parse(dumped(bytes, "P\xff\n.DT", report::DumpForm::Json));
+  EXPECT_EQ(odd["file"], "P\\xFF\\x0A.DT");
+  EXPECT_EQ(odd["fileBytes"], "50FF0A2E4454");
   EXPECT_EQ(j["last"], 3);
   EXPECT_EQ(j["maps"][1]["name"], "LA,KES");
   EXPECT_EQ(j["maps"][1]["cols"], 9);

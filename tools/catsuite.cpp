@@ -86,7 +86,12 @@ int written(int code) {
 int main(int argc, char** argv) {
   cat::keepStandardStreams();  // no file opened below can take the place of a standard stream
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // the pieces go out as they are
-  std::cout.rdbuf(&output);
+  // Standard output goes through the buffer for as long as main runs; the stream's own comes
+  // back before the program's end flushes it.
+  struct Restore {
+    std::streambuf* old;
+    ~Restore() { std::cout.rdbuf(old); }
+  } restore{std::cout.rdbuf(&output)};
   CLI::App app{"catsuite: the suite's files for catmnt, and catalog reports and repair.\n"
                "Exit status: 0 success (check, scan: no finding), 1 findings, or names not done, 2 any error."};
   app.require_subcommand(1);

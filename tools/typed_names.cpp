@@ -2,6 +2,7 @@
 #include "typed_names.h"
 
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 
 #include "common.h"
@@ -30,7 +31,17 @@ struct Typist::Machine {
   InputEnv env;
 };
 
-Typist::Typist() : m_(std::make_unique<Machine>()) {}
+Typist::Typist() : m_(std::make_unique<Machine>()) {
+  // The routines' record layouts are prepared the first time they are written, and some are
+  // shared by every run of them: the first typist of the program prepares them all (a word, and
+  // one too long, which reads a second line), so that typists on other threads (scan's readers)
+  // only read them.
+  static std::once_flag prepared;
+  std::call_once(prepared, [this]() {
+    wordOf("A");
+    wordOf(std::string(static_cast<size_t>(kWordMax) + 1, 'A'));
+  });
+}
 Typist::~Typist() = default;
 
 std::array<Word, 16> Typist::wordOf(std::string_view text) {
