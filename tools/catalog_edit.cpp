@@ -58,7 +58,7 @@ struct Session {
   }
   // What the host turned away among the files that ADD's lookup tries for a typed word.
   std::string refusedFile(const std::array<Word, 16>& word) {
-    for (const std::string& n : names::typedMapFiles(word)) {
+    for (const std::string& n : typist.typedMapFiles(word)) {
       if (n.empty()) continue;
       const auto it = host.refused().find(host.resolve(n));
       if (it != host.refused().end())
@@ -69,7 +69,7 @@ struct Session {
   // The files that a stored entry leads to (the name as it is and with .HD), as regular files.
   void reachedBy(CWords entry, std::set<std::string>& reached) {
     const std::string bytes = packedBytes(entry, ENTRY_NAME_BYTES);
-    for (const std::string& n : names::storedMapFiles(reinterpret_cast<const uint8_t*>(bytes.data()))) {
+    for (const std::string& n : typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes.data()))) {
       if (n.empty()) continue;
       const std::string p = host.resolve(n);
       if (probePath(p).readable()) reached.insert(p);
@@ -121,7 +121,7 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
       const std::string refused = s.refusedFile(name);
       if (!refused.empty()) return {Result::Refused, "refused: " + refused + ", not read"};
       // The names that ADD looked for, as catmnt makes file names of the word.
-      const auto files = names::typedMapFiles(name);
+      const auto files = s.typist.typedMapFiles(name);
       if (files[0] == names::textOf(name))
         return {Result::NotFound, "not found: no map file " + word + " or " + word + ".HD"};
       return {Result::NotFound, "not found: catmnt makes the file names '" + txt::shown(files[0]) + "' and '" +
@@ -319,7 +319,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         s.reachedBy(e, reached);
         const std::string bytes16 = packedBytes(e, ENTRY_NAME_BYTES);
         bool there = false;  // a file that is no map file (a FIFO, say) is there all the same
-        for (const std::string& n : names::storedMapFiles(reinterpret_cast<const uint8_t*>(bytes16.data())))
+        for (const std::string& n : s.typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes16.data())))
           there = there || (!n.empty() && probePath(s.host.resolve(n)).kind != FileKind::Missing);
         if (reached.empty() && !there) {
           const std::string n = entryName(e);

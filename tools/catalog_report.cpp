@@ -211,7 +211,7 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
     std::string mapPath, otherPath, tried;
     const tool::FileStart* map = nullptr;
     FileFacts other;
-    for (const std::string& n : names::storedMapFiles(name)) {
+    for (const std::string& n : typist.storedMapFiles(name)) {
       if (n.empty()) continue;
       PathKind kind = PathKind::Unknown;
       std::string p = snapshot.resolve(n, kind);

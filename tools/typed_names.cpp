@@ -102,45 +102,28 @@ EntryReach entryReach(Typist& typist, const uint8_t* name) {
   return r;
 }
 
-namespace {
-
-// GTNAM's I/O layer: it writes a record only for parameters out of range, which none is here.
-struct Quiet {
-  Quiet() : console(in, sink, sink), host(console), con(console), io(host, con) {}
-  std::istringstream in;
-  std::ostringstream sink;
-  StreamConsole console;
-  MemHost host;
-  Console con;
-  IoSystem io;
-};
-
-std::array<std::string, 2> mapFiles(Word selector, CWords name) {
-  std::array<std::string, 2> out;
-  static const NamesList none;
-  static thread_local Quiet quiet;
-  IoSystem& io = quiet.io;
-  for (int k = 0; k < 2; ++k) {
-    std::array<Word, 25> src{};
-    copyWords(src, name, static_cast<int32_t>(std::min<size_t>(name.size(), 25)));
-    std::array<Word, 15> fileName{};
-    Word status = 0;
-    GTNAM(io, 6, none, selector, k == 0 ? Word{0} : Word{5}, src, fileName, status);
-    const std::string n = MKFNAM(fileName);
-    if (static_cast<uint8_t>(n[0]) >= '0') out[static_cast<size_t>(k)] = tool::trimRight(n);
-  }
-  return out;
-}
-
-}  // namespace
-
-std::array<std::string, 2> storedMapFiles(const uint8_t* name) {
+std::array<std::string, 2> Typist::storedMapFiles(const uint8_t* name) {
   std::array<Word, ENTRY_NAME_WORDS> packed{};
   for (int i = 0; i < ENTRY_NAME_WORDS; ++i) packed[static_cast<size_t>(i)] = makeWord(name[2 * i], name[2 * i + 1]);
   return mapFiles(0, packed);
 }
 
-std::array<std::string, 2> typedMapFiles(const std::array<Word, 16>& word) { return mapFiles(-1, word); }
+std::array<std::string, 2> Typist::typedMapFiles(const std::array<Word, 16>& word) { return mapFiles(-1, word); }
+
+std::array<std::string, 2> Typist::mapFiles(Word selector, CWords name) {
+  static const NamesList none;
+  std::array<std::string, 2> out;
+  for (int k = 0; k < 2; ++k) {
+    std::array<Word, 25> src{};
+    copyWords(src, name, static_cast<int32_t>(std::min<size_t>(name.size(), 25)));
+    std::array<Word, 15> fileName{};
+    Word status = 0;
+    GTNAM(m_->io, 6, none, selector, k == 0 ? Word{0} : Word{5}, src, fileName, status);
+    const std::string n = MKFNAM(fileName);
+    if (static_cast<uint8_t>(n[0]) >= '0') out[static_cast<size_t>(k)] = tool::trimRight(n);
+  }
+  return out;
+}
 
 FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, const std::string& hostPath, bool exists) {
   FileReach r;
@@ -152,7 +135,7 @@ FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, co
   for (const std::string& c : tries) {
     const auto w = typist.wordOf(c);
     if (w[0] == 0) continue;
-    for (const std::string& n : typedMapFiles(w)) {  // ADD's lookup: the first of the two that opens
+    for (const std::string& n : typist.typedMapFiles(w)) {  // ADD's lookup: the first of the two that opens
       if (n.empty()) continue;
       bool file = false;
       const std::string p = lookup.path(n, file);
@@ -169,7 +152,7 @@ FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, co
   }
   const auto w = typist.wordOf(f);
   const std::string typed = textOf(w);
-  const std::string made = w[0] == 0 ? std::string() : typedMapFiles(w)[0];
+  const std::string made = w[0] == 0 ? std::string() : typist.typedMapFiles(w)[0];
   r.opened = made;
   if (w[0] == 0) {
     r.why = f.size() > static_cast<size_t>(kWordMax)

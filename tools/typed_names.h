@@ -1,5 +1,6 @@
 // Names as the menu reaches them, by the program's own rules and routines, never a copy of them:
-// the word that READIN and GTWORD take from a typed line (run on an in-memory console), whether a
+// the word that READIN and GTWORD take from a typed line (run on an in-memory console; one typist
+// a thread), whether a
 // catalog entry can be reached by any typed word (FNDMAP compares the first 8 characters of the
 // entry as UNPKCH gives them), the file names that ADD's lookup tries for a stored name (GTNAM and
 // MKFNAM, as is and with .HD), and the typed name that reaches a map file, if any does.
@@ -24,8 +25,16 @@ class Typist {
   // The first word that READIN and GTWORD take from a line holding the text (16 words of word
   // text, as the menu hands a name to ADD and DELETE; empty when they take none).
   std::array<Word, 16> wordOf(std::string_view text);
+  // The two file names that ADD's lookup tries for a name stored in an entry (16 bytes): the
+  // name, then the name with .HD, each as OPNFIL opens it (without the blanks after it); empty
+  // where OPNFIL refuses the name. (GTNAM runs on the typist's own I/O layer, which it writes to
+  // only for parameters out of range.)
+  std::array<std::string, 2> storedMapFiles(const uint8_t* name);
+  // The same for a typed word.
+  std::array<std::string, 2> typedMapFiles(const std::array<Word, 16>& word);
 
  private:
+  std::array<std::string, 2> mapFiles(Word selector, CWords name);
   struct Machine;
   std::unique_ptr<Machine> m_;
 };
@@ -47,12 +56,6 @@ struct EntryReach {
 };
 EntryReach entryReach(Typist& typist, const uint8_t* name);
 
-// The two file names that ADD's lookup tries for a name stored in an entry (16 bytes): the name,
-// then the name with .HD, each as OPNFIL opens it (without the blanks after it); empty where
-// OPNFIL refuses the name.
-std::array<std::string, 2> storedMapFiles(const uint8_t* name);
-// The same for a typed word.
-std::array<std::string, 2> typedMapFiles(const std::array<Word, 16>& word);
 
 // Where a file name leads in the folder: the host path and whether a regular file is there.
 class NameLookup {
