@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "common.h"
+#include "std_output.h"
 #include "platform/file_probe.h"
 
 namespace {
@@ -39,45 +40,12 @@ std::string unknownSubcommand(int argc, char** argv, bool& none) {
   return "";
 }
 
-// Standard output in pieces of 64 KiB, keeping the reason of the first write that failed.
-class Output final : public std::streambuf {
- public:
-  Output() { setp(buf_, buf_ + sizeof buf_); }
-  int error = 0;  // errno of the write that failed; -1: one failed without a reason
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return drain() && std::fflush(stdout) == 0 ? 0 : (note(), -1); }
-
- private:
-  bool drain() {
-    const size_t n = static_cast<size_t>(pptr() - pbase());
-    setp(buf_, buf_ + sizeof buf_);
-    if (n == 0 || error != 0) return error == 0;
-    errno = 0;
-    if (std::fwrite(buf_, 1, n, stdout) != n) {
-      note();
-      return false;
-    }
-    return true;
-  }
-  void note() {
-    if (error == 0) error = errno != 0 ? errno : -1;
-  }
-  char buf_[1 << 16];
-};
-Output output;
-
 // The exit status once standard output is flushed: 2, after saying so, when it could not be written.
-int written(int code) {
+int written(int code, const cat::tool::StdOutput& output) {
   std::cout.flush();
-  if (std::cout && output.error == 0) return code;
+  if (std::cout && output.error() == 0) return code;
   std::cerr << "catsuite: standard output: cannot be written"
-            << (output.error > 0 ? std::string(" (") + std::strerror(output.error) + ")" : "") << "\n";
+            << (output.error() > 0 ? std::string(" (") + std::strerror(output.error()) + ")" : "") << "\n";
   return 2;
 }
 
@@ -85,7 +53,7 @@ int written(int code) {
 
 int main(int argc, char** argv) {
   cat::keepStandardStreams();  // no file opened below can take the place of a standard stream
-  std::setvbuf(stdout, nullptr, _IONBF, 0);  // the pieces go out as they are
+  cat::tool::StdOutput output;
   // Standard output goes through the buffer for as long as main runs; the stream's own comes
   // back before the program's end flushes it.
   struct Restore {
@@ -116,11 +84,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return written(app.exit(e));
+    return written(app.exit(e), output);
   } catch (const CLI::CallForAllHelp& e) {
-    return written(app.exit(e));
+    return written(app.exit(e), output);
   } catch (const CLI::CallForVersion& e) {
-    return written(app.exit(e));
+    return written(app.exit(e), output);
   } catch (const CLI::ParseError& e) {
     std::cerr << "catsuite: " << e.what() << "\nRun with --help for more information.\n";
     return 2;
@@ -146,5 +114,5 @@ int main(int argc, char** argv) {
     std::cerr << "catsuite: " << e.what() << "\n";
     code = 2;
   }
-  return written(code);
+  return written(code, output);
 }
