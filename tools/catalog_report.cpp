@@ -80,6 +80,10 @@ std::vector<std::string> shapeWarnings(const Directory& d) {
                 " records that any catalog can have (only those are read)");
   else if (d.length % DIR_RECORD_BYTES != 0)
     w.push_back("length " + std::to_string(d.length) + " is not a multiple of " + std::to_string(DIR_RECORD_BYTES));
+  if (d.length == 0) {
+    w.push_back("holds no bytes (a new project file, which catmnt initializes at its first start)");
+    return w;
+  }
   if (d.records == 0) {
     w.push_back("holds no header record");
     return w;
