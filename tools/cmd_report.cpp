@@ -52,7 +52,8 @@ class Dump final : public Command {
     report::CatalogBytes cb;
     if (!readFor(c, file_, force_, names, cb)) return 2;
     for (const std::string& w : report::shapeWarnings(report::readHeader(cb.bytes, cb.length)))
-      c.err << "catsuite: warning: " << txt::shown(file_) << ": " << w << "; not a directory file as catmnt writes them\n";
+      c.err << "catsuite: " << (cb.length == 0 ? "note: " : "warning: ") << txt::shown(file_) << ": " << w
+            << (cb.length == 0 ? "" : "; not a directory file as catmnt writes them") << "\n";
     using report::DumpForm;
     report::writeDump(c.out, cb.bytes, cb.length, file_, json_ ? DumpForm::Json : csv_ ? DumpForm::Csv : DumpForm::Table);
     return 0;
