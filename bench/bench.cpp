@@ -676,6 +676,47 @@ int main(int argc, char** argv) {
                 w.target, r.rss / 1024.0, r.floorRss / 1024.0, ok ? "ok" : "OFF TARGET", note.c_str());
     std::fflush(stdout);
   }
+  // Peak memory where files are far longer than any catalog: a 10 GiB sparse catalog and a 10 GiB
+  // sparse file beside it, and (for add --all, which refuses the long catalog until it is
+  // repaired) a sound catalog beside the long file. Each catsuite run stays under 64 MB.
+  if (only == nullptr || std::string("peak RSS, 10 GiB sparse files").find(only) != std::string::npos) {
+    constexpr uintmax_t kBig = uintmax_t{10} << 30;
+    const std::string big = project("sparse"), beside = project("sparse-beside");
+    sh(build + "/catsuite -C " + big + " catalog PROJ.DT 100 --force");
+    sh(build + "/catsuite -C " + beside + " catalog PROJ.DT 100 --force");
+    for (const std::string& d : {big, beside}) {
+      sh(build + "/catsuite -C " + d + " map ROADS --type 2 --items 5 --subj 1");
+      writeAll(d + "/OTHER", "");
+    }
+    fs::resize_file(big + "/PROJ.DT", kBig);
+    for (const std::string& d : {big, beside}) fs::resize_file(d + "/OTHER", kBig);
+    struct Big {
+      const char* name;
+      std::string dir;
+      std::vector<std::string> args;
+      int status;
+    };
+    const std::vector<Big> runsOf{
+        {"check", big, {"check", "PROJ.DT"}, 1},
+        {"repair --dry-run", big, {"repair", "PROJ.DT", "--dry-run"}, 0},
+        {"dump --json", big, {"dump", "PROJ.DT", "--json"}, 0},
+        {"scan --jobs 8", work, {"scan", big, beside, "--jobs", "8"}, 1},
+        {"add --all (refused: too long)", big, {"add", "PROJ.DT", "--all"}, 2},
+        {"add --all --dry-run, long file beside", beside, {"add", "PROJ.DT", "--all", "--dry-run"}, 0},
+    };
+    for (const Big& b : runsOf) {
+      std::vector<std::string> argv{build + "/catsuite"};
+      argv.insert(argv.end(), b.args.begin(), b.args.end());
+      const Run r = session(argv, b.dir, work + "/none.txt", work + "/out-sparse", b.status);
+      const bool ok = r.rssKb < 64 * 1024;
+      good = good && ok;
+      std::printf("%-34s %10.4f %10s %7s %7s %9.1f MB %12s  %s\n", (std::string("sparse 10 GiB: ") + b.name).substr(0, 34).c_str(),
+                  r.seconds, "", "", "", r.rssKb / 1024.0, "", ok ? "ok (peak RSS under 64 MB)" : "OFF TARGET (peak RSS)");
+      std::fflush(stdout);
+    }
+    fs::remove_all(big);
+    fs::remove_all(beside);
+  }
   if (only == nullptr) {
     const double lowerRatio = results[1].catmnt / results[0].catmnt;
     const bool lowerOk = lowerRatio <= 1.3;

@@ -1,8 +1,10 @@
 /* The floor of `catsuite check FILE`: the folder listed once, the catalog read in one call; for
- * each entry its map file found in the listing (by name or NAME.HD, ignoring case, as DOS finds
- * it) and its 512-byte header read and compared; the folder's other files read for their header
- * only when the catalog lists no name for them; the findings in one buffer, in the tool's words
- * and order. Map files are told apart by their names in the folder (links are not followed). */
+ * each entry its name checked for what a typed word can hold (no lower case, no separator, no byte
+ * after its first NUL or that unpacking changes), its map file found in the listing (by name or
+ * NAME.HD, ignoring case, as DOS finds it) and its 512-byte header read and compared; the folder's
+ * other files read for their header only when the catalog lists no name for them; the findings in
+ * one buffer, in the tool's words and order, each with the command that mends it. Map files are
+ * told apart by their names in the folder (links are not followed). */
 #include "floor.h"
 
 static const char* file;
@@ -10,6 +12,29 @@ static const char* file;
 static void prefix(void) {
   emit(file, strlen(file));
   EMITS(": ");
+}
+/* What mends an entry's finding: its removal by index. */
+static void byIndex(int e, const char* what) {
+  EMITS("; 'catsuite remove ");
+  emit(file, strlen(file));
+  EMITS(" --entry ");
+  dec(e);
+  EMITS("' removes ");
+  emit(what, strlen(what));
+  EMITS("\n");
+}
+/* A name that a typed word can hold: its first 8 bytes as FIND compares them. */
+static int typeable(const uint8_t* p) {
+  int end = 0;
+  while (end < 8 && p[end] != 0) ++end;
+  for (int i = 0; i < 8; ++i) {
+    const uint8_t c = p[i];
+    if (i >= end ? c != 0
+                 : (c >= 'a' && c <= 'z') || c == ' ' || c == ',' || c == ';' || c == '(' || c == ')' || c == '\n' ||
+                       c == '\r' || c == 0x1A || ((i & 1) && c >= 0x80))
+      return 0;
+  }
+  return end > 0;
 }
 static void where(int e, const uint8_t* p) {
   prefix();
@@ -145,10 +170,12 @@ int main(int argc, char** argv) {
       prefix();
       EMITS("entry ");
       dec(e);
-      EMITS(" has an empty name\n");
+      EMITS(" has an empty name");
+      byIndex(e, "it");
       ++findings;
       continue;
     }
+    if (!typeable(p)) _exit(9); /* not in the benchmark */
     char name[24];
     memcpy(name, p, n);
     name[n] = 0;
@@ -160,7 +187,9 @@ int main(int argc, char** argv) {
       where(e, p);
       EMITS(": name repeats entry ");
       dec(before);
-      EMITS(" in its first 8 characters\n");
+      EMITS(" in its first 8 characters, and FIND and DELETE reach entry ");
+      dec(before);
+      byIndex(e, "this one");
       ++findings;
     }
     long i = resolveListed(&l, name);
@@ -170,7 +199,9 @@ int main(int argc, char** argv) {
     }
     if (i < 0 || !l.file[i]) {
       where(e, p);
-      EMITS(": map file not found (by name or with .HD)\n");
+      EMITS(": map file not found (by name or with .HD); 'catsuite remove ");
+      emit(file, strlen(file));
+      EMITS(" --missing' removes the entry\n");
       ++findings;
       continue;
     }
@@ -182,7 +213,7 @@ int main(int argc, char** argv) {
       dec(byFile[i]);
       EMITS(" ");
       printable(ENTRY(byFile[i]), nameLen(ENTRY(byFile[i])));
-      EMITS("\n");
+      byIndex(e, "this one");
       ++findings;
     } else {
       byFile[i] = e;
@@ -193,7 +224,10 @@ int main(int argc, char** argv) {
     if (fd >= 0) close(fd);
     if (got != (ssize_t)sizeof h) {
       where(e, p);
-      EMITS(": map file has no complete header\n");
+      EMITS(": map file ");
+      emit(listed(&l, (size_t)i), strlen(listed(&l, (size_t)i)));
+      EMITS(" has no complete header");
+      byIndex(e, "the entry");
       ++findings;
       continue;
     }
@@ -221,7 +255,15 @@ int main(int argc, char** argv) {
       dec(ms);
       EMITS(" itro ");
       dec(mr);
-      EMITS("\n");
+      EMITS("; 'catsuite remove ");
+      emit(file, strlen(file));
+      EMITS(" ");
+      printable(p, n);
+      EMITS("' and then 'catsuite add ");
+      emit(file, strlen(file));
+      EMITS(" ");
+      printable(p, n);
+      EMITS("' enter it anew\n");
       ++findings;
     }
   }
@@ -247,9 +289,19 @@ int main(int argc, char** argv) {
   }
   qsort(extra, extras, sizeof *extra, byName);
   for (size_t i = 0; i < extras; ++i) {
+    const char* f = extra[i].name;
+    size_t n = strlen(f);
     prefix();
-    emit(extra[i].name, strlen(extra[i].name));
-    EMITS(" reads as a map file but the catalog does not list it\n");
+    emit(f, n);
+    EMITS(" reads as a map file but the catalog does not list it; 'catsuite add ");
+    emit(file, strlen(file));
+    EMITS(" ");
+    if (n > 3 && sameFolded(f + n - 3, ".HD")) n -= 3; /* typed without .HD, ADD finds it with it */
+    for (size_t k = 0; k < n; ++k) {
+      const char c = (char)upc((unsigned char)f[k]);
+      emit(&c, 1);
+    }
+    EMITS("' adds it\n");
     ++findings;
   }
   /* The summary: the entries examined (the catalog's, without the residue) and the findings. */

@@ -14,7 +14,7 @@
 #include "files/format.h"
 #include "fuzz_console.h"
 #include "io/coding.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 #include "sink.h"
 #include "suitefiles.h"
 

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <system_error>
 #include <sstream>
 
 #include "catalog/catmnt.h"
@@ -16,6 +19,12 @@
 #include "platform/system_host.h"
 #include "scan.h"
 #include "session.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace cat::test {
 namespace {
@@ -302,11 +311,20 @@ TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   };
   const Ran all = viaCatsuite(setup, true, {}, true);
   EXPECT_EQ(all.code, 1);
+  // The files that no typed name reaches are said so, with what catmnt makes of their names.
+  const std::string unreachable =
+      "TOOLONGNAME12: not added: no typed name reaches it: longer than the 12 characters of a typed name; catmnt opens "
+      "no file for its name; the file must be renamed to be added\n";
+  const std::string dash =
+      "A-B: not added: no typed name reaches it: each character other than a digit, a letter, a full stop or a "
+      "backslash becomes a blank; for its name catmnt opens 'A B'; the file must be renamed to be added\n";
   EXPECT_EQ(all.out,
+            dash +
             "LAKES: added as entry 4, type 7, from file lakes.hd\n"
             "ROADS: added as entry 5, type 2, from file ROADS\n"
             "ROADSIDE1: added as entry 6, type 2, from file ROADSIDE1\n"
-            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n");
+            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n" +
+            unreachable);
   const Ran menu = viaMenu(setup, '2', {"LAKES", "ROADS", "ROADSIDE1", "ROADSIDE2"});
   EXPECT_EQ(str(all.file), str(menu.file));
   EXPECT_EQ(all.ops, menu.ops);
@@ -319,11 +337,16 @@ TEST(ArchiveEdit, AddAllTakesEveryMapFileNotReached) {
   };
   const Ran second = viaCatsuite(again, true, {}, true);
   EXPECT_EQ(second.out,
-            "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n");
+            dash + "ROADSIDE2: refused: the catalog already holds ROADSIDE1 (entry 6), the same in its first 8 characters\n" +
+                unreachable);
   EXPECT_EQ(second.code, 1);
   EXPECT_TRUE(second.ops.empty());
-  const Ran third = viaCatsuite([&again](const TempDir& d) { again(d); std::filesystem::remove(d.at("ROADSIDE2")); },
-                                true, {}, true);
+  const Ran third = viaCatsuite(
+      [&again](const TempDir& d) {
+        again(d);
+        for (const char* f : {"ROADSIDE2", "A-B", "TOOLONGNAME12"}) std::filesystem::remove(d.at(f));
+      },
+      true, {}, true);
   EXPECT_EQ(third.out, "PROJ.DT: every map file is catalogued\n");
   EXPECT_EQ(third.code, 0);
 }
@@ -347,7 +370,9 @@ TEST(ArchiveEdit, RemoveMissingGoesByIndex) {
   EXPECT_EQ(d.maps[0].name, "ROADSIDE1");
   EXPECT_EQ(d.maps[1].name, "LAKES");
   EXPECT_EQ(d.maps[2].name, "lower");
-  EXPECT_TRUE(findings.empty()) << findings.front();
+  // Only what --missing leaves to other commands: a name that no typed word reaches.
+  EXPECT_EQ(findings, std::vector<std::string>{"PROJ.DT: entry 4 lower: cannot be reached by name (typed, its characters "
+                                               "become the word 'LOWER'); 'catsuite remove PROJ.DT --entry 4' removes it"});
   // DELETE's move loop, by index: entry 5 goes (6 moves down), then entry 3 (4 and 5 move down);
   // the entries beyond L keep what the moves left there.
   auto expected = suite::directoryFile({{"ROADSIDE1", kRoads}, {"LAKES", kGrid}, {"lower", kRoads}, {"lower", kRoads},
@@ -465,9 +490,16 @@ struct Tree {
   }
 };
 
+scan::Report scanOf(const std::vector<std::string>& roots, unsigned jobs) {
+  scan::Options o;
+  o.jobs = jobs;
+  return scan::scan(roots, o);
+}
+
 std::string describe(const scan::Project& p) {
   std::string s = p.folder.substr(p.folder.find_last_of('/') + 1) + " " + p.file + " " + p.role +
-                  " maps " + std::to_string(p.maps) + (p.damaged ? " damaged" : "") + (p.inUse ? " in use" : "") +
+                  " maps " + std::to_string(p.maps) + (p.catmntMaps != p.maps ? " (catmnt " + std::to_string(p.catmntMaps) + ")" : "") +
+                  (p.damaged ? " damaged" : "") + (p.inUse ? " in use" : "") +
                   (p.master.empty() ? "" : " master " + p.master + (p.masterOpens ? " opens" : " does not open"));
   for (const auto& [k, n] : p.kinds()) s += " " + k + "=" + std::to_string(n);
   return s;
@@ -475,11 +507,11 @@ std::string describe(const scan::Project& p) {
 
 TEST(ArchiveScan, FindsEveryProjectAndWhatIsWrong) {
   Tree t;
-  const scan::Report r = scan::scan({t.root.path()}, 1);
+  const scan::Report r = scanOf({t.root.path()}, 1);
   std::vector<std::string> got;
   for (const auto& p : r.projects) got.push_back(describe(p));
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "cut OLD.DT catalog maps 20 damaged length=1 missing-map=18 residue=1",
+                     "cut OLD.DT catalog maps 18 (catmnt 20) damaged length=1 missing-map=18 residue=1",
                      "state OTHER.DT project maps 2 master GONE.DT does not open missing-map=1",
                      "state PROJ.DT catalog maps 0 uncatalogued-map=1",
                      "missing PROJ.DT project maps 0 project-missing=1",
@@ -505,9 +537,9 @@ TEST(ArchiveScan, SameOutputWhateverTheJobsAndNothingWritten) {
   std::map<std::string, suite::Bytes> before;
   for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
     if (e.is_regular_file()) before[e.path().string()] = suite::readFile(e.path().string());
-  const scan::Report one = scan::scan({t.root.path()}, 1);
+  const scan::Report one = scanOf({t.root.path()}, 1);
   for (unsigned jobs : {2u, 7u, 64u}) {
-    const scan::Report more = scan::scan({t.root.path()}, jobs);
+    const scan::Report more = scanOf({t.root.path()}, jobs);
     EXPECT_EQ(scan::toJson(more), scan::toJson(one));
     EXPECT_EQ(scan::toCsv(more), scan::toCsv(one));
     EXPECT_EQ(scan::toTable(more), scan::toTable(one));
@@ -516,16 +548,17 @@ TEST(ArchiveScan, SameOutputWhateverTheJobsAndNothingWritten) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(t.root.path()))
     if (e.is_regular_file()) after[e.path().string()] = suite::readFile(e.path().string());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(scan::toCsv(one).substr(0, 86),
-            "folder,file,role,exists,maps,damaged,in_use,master,master_opens,kinds,finding_kind,fin");
+  EXPECT_EQ(scan::toCsv(one).substr(0, 107),
+            "folder,file,role,exists,maps,catmnt_maps,new,damaged,in_use,master,master_opens,kinds,finding_kind,finding\n");
 }
 
 TEST(ArchiveScan, ExitStatusAndErrors) {
   Tree t;
-  const scan::Report whole = scan::scan({t.at("whole")}, 2);
+  const scan::Report whole = scanOf({t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(whole), 0) << scan::toTable(whole);
-  EXPECT_EQ(scan::summary(whole), "2 catalogs in 1 folders: 2 whole, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
-  const scan::Report none = scan::scan({t.at("nowhere"), t.at("whole")}, 2);
+  EXPECT_EQ(scan::summary(whole),
+            "2 catalogs in 1 folders: 2 whole, 0 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+  const scan::Report none = scanOf({t.at("nowhere"), t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(none), 2);
   ASSERT_EQ(none.errors.size(), 1u);
   EXPECT_EQ(none.projects.size(), 2u);
@@ -541,39 +574,205 @@ TEST(ArchiveScan, ProbesTheSessionLockWithoutKeepingIt) {
   HostErr e = HostErr::None;
   auto held = host.lock(host.resolve("PROJ.DT"), e);
   ASSERT_TRUE(held);
-  const scan::Report r = scan::scan({t.at("whole")}, 1);
+  const scan::Report r = scanOf({t.at("whole")}, 1);
   ASSERT_EQ(r.projects.size(), 2u);
   EXPECT_TRUE(r.projects[1].inUse);
   EXPECT_FALSE(r.projects[0].inUse);
   held.reset();
-  EXPECT_FALSE(scan::scan({t.at("whole")}, 1).projects[1].inUse);
+  EXPECT_FALSE(scanOf({t.at("whole")}, 1).projects[1].inUse);
   auto again = host.lock(host.resolve("MASTER.DT"), e);
   EXPECT_TRUE(again);
 }
 
+// The system refuses more threads: the scan goes on with those it has, down to the caller's own,
+// and gives what one job gives.
+TEST(ArchiveScan, FewerThreadsWhenTheSystemStartsNoMore) {
+  Tree t;
+  const std::string one = scan::toJson(scanOf({t.root.path()}, 1));
+  for (int allowed : {0, 1, 3}) {
+    scan::Options o;
+    o.jobs = 8;
+    int started = 0;
+    o.beforeThread = [&started, allowed]() {
+      if (started++ == allowed) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    EXPECT_EQ(scan::toJson(scan::scan({t.root.path()}, o)), one) << allowed;
+    EXPECT_EQ(started, allowed + 1) << allowed;
+  }
+}
+
 #ifndef _WIN32
-// A link back up the tree is walked once; a folder that cannot be read is reported and skipped.
-TEST(ArchiveScan, LinkLoopsAndUnreadableFolders) {
+// catsuite scan as a process (with a limit of time: no read may wait), optionally as an
+// unprivileged user and under a limit of processes.
+struct Scanned {
+  int code = -1;
+  std::string out, err;
+};
+Scanned scanProcess(const std::string& root, const std::string& args, const std::string& as = "") {
+  static const TempDir outputs;
+  const std::string cmd = "timeout 60 " + as + " " CATSUITE_BINARY " scan " + root + " " + args + " >" + outputs.at("o") + " 2>" +
+                          outputs.at("e");
+  const int st = std::system(cmd.c_str());
+  return {WEXITSTATUS(st), str(outputs.bytes("o")), str(outputs.bytes("e"))};
+}
+
+// The records of a CSV text as RFC 4180 has them (quoted fields may hold commas, quotes, CR, LF).
+std::vector<std::vector<std::string>> csvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    std::string& field = rows.back().back();
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field.push_back('"');
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field.push_back(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      EXPECT_NE(c, '\r') << "a bare CR in an unquoted field";
+      field.push_back(c);
+    }
+  }
+  EXPECT_FALSE(quoted);
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
+}
+
+// A hostile tree: FIFOs and links to /dev/null where a map, a project file and INTRPROC are
+// looked for, a sparse file of 1 GiB, names that are not UTF-8 and names holding CR and LF, a link
+// loop, links out of the tree (into /proc, and to a catalog elsewhere), a folder that may not be
+// read. scan never waits, stays in the tree, tells each link once, and writes JSON that the JSON
+// library reads and CSV that a CSV reader reads, the same for any number of jobs.
+TEST(ArchiveScan, HostileTree) {
+  Tree t;
+  TempDir elsewhere;
+  elsewhere.write("FAR.DT", suite::directoryFile({{"FAR", kRoads}}));
+  auto project = [&t](const std::string& rel) {
+    t.folder(rel);
+    suite::writeProject(t.at(rel), suite::ProjectSettings{});
+    t.write(rel + "/PROJ.DT", suite::directoryFile({{"ROADS", kRoads}}));
+  };
+  for (const char* how : {"fifo", "null"}) {
+    auto odd = [how, &t](const std::string& rel) {
+      std::filesystem::remove(t.at(rel));
+      if (std::string(how) == "fifo") {
+        ASSERT_EQ(::mkfifo(t.at(rel).c_str(), 0644), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/null", t.at(rel));
+      }
+    };
+    const std::string h = std::string("hostile/") + how;
+    project(h + "-map");
+    odd(h + "-map/ROADS");
+    project(h + "-project");
+    odd(h + "-project/PROJ.DT");
+    t.folder(h + "-intrproc");
+    odd(h + "-intrproc/INTRPROC");
+    t.write(h + "-intrproc/C.DT", suite::directoryFile({}));
+  }
+  project("hostile/sparse");
+  t.write("hostile/sparse/ROADS", suite::mapFile(kRoads));
+  t.write("hostile/sparse/BIG", {});
+  std::filesystem::resize_file(t.at("hostile/sparse/BIG"), uintmax_t{1} << 30);
+  t.folder("hostile/bad\xff");
+  t.write("hostile/bad\xff/C\xfe.DT", suite::directoryFile({{"ROADS", kRoads}}));
+  t.folder("hostile/cr\rlf\nx");
+  t.write("hostile/cr\rlf\nx/A\nB.DT", suite::directoryFile({}));
+  std::filesystem::create_directory_symlink("..", t.at("hostile/loop"));
+  std::filesystem::create_directory_symlink("/proc", t.at("hostile/proc"));
+  std::filesystem::create_directory_symlink(elsewhere.path(), t.at("hostile/far"));
+  const std::string root = t.root.path();
+
+  const Scanned table = scanProcess(root, "--jobs 1");
+  ASSERT_EQ(table.code, 1) << table.err;
+  EXPECT_EQ(scanProcess(root, "--jobs 8").out, table.out);
+  // One finding a line, the summary last; each link told once.
+  EXPECT_EQ(table.out.substr(table.out.rfind('\n', table.out.size() - 2) + 1),
+            "17 catalogs in 17 folders: 6 whole, 0 new, 1 damaged, 11 with findings, 0 in use; 30 findings, 0 errors\n");
+  for (const char* link : {"/hostile/loop -> ..", "/hostile/proc -> /proc", "/hostile/far -> "}) {
+    const size_t at = table.out.find(root + link);
+    EXPECT_NE(at, std::string::npos) << link;
+    EXPECT_EQ(table.out.find(root + link, at + 1), std::string::npos) << link;
+  }
+  EXPECT_EQ(table.out.find("FAR.DT"), std::string::npos);  // outside the tree
+
+  const auto j = nlohmann::json::parse(scanProcess(root, "--json").out);
+  std::map<std::string, std::string> kinds;  // the last part of a folder -> file and kinds
+  for (const auto& p : j["projects"]) {
+    const std::string folder = p["folder"];
+    std::string k = p["file"].get<std::string>();
+    for (const auto& [kind, n] : p["kinds"].items()) k += " " + kind;
+    kinds[folder.substr(folder.find_last_of('/') + 1)] += k;
+    if (p.contains("folderBytes")) {
+      EXPECT_EQ(folder.substr(folder.size() - 7), "bad\\xFF");
+      EXPECT_EQ(p["folderBytes"].get<std::string>().substr(p["folderBytes"].get<std::string>().size() - 8), "626164FF");
+      EXPECT_EQ(p["file"], "C\\xFE.DT");
+      EXPECT_EQ(p["fileBytes"], "43FE2E4454");
+    }
+  }
+  EXPECT_EQ(kinds["fifo-map"], "PROJ.DT not-a-map-file");
+  EXPECT_EQ(kinds["null-map"], "PROJ.DT not-a-map-file");
+  EXPECT_EQ(kinds["fifo-project"], "PROJ.DT not-a-file");
+  EXPECT_EQ(kinds["null-project"], "PROJ.DT not-a-file");
+  EXPECT_EQ(kinds["fifo-intrproc"], "C.DTINTRPROC suite-files");
+  EXPECT_EQ(kinds["null-intrproc"], "C.DTINTRPROC suite-files");
+  EXPECT_EQ(kinds["sparse"], "PROJ.DT");
+  EXPECT_EQ(kinds["cr\rlf\nx"], "A\nB.DT");
+  ASSERT_EQ(j["skipped"].size(), 3u);
+
+  const auto rows = csvRecords(scanProcess(root, "--csv").out);
+  ASSERT_GT(rows.size(), 1u);
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 14u) << row[0];
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r[1] == "A\nB.DT" && r[0].find("cr\rlf\nx") != std::string::npos; }));
+
+  // Links followed: never into /proc, and the loop walked once.
+  const Scanned followed = scanProcess(root, "--follow-links");
+  EXPECT_NE(followed.out.find("/hostile/proc -> /proc: leads into a pseudo file system, not followed"), std::string::npos);
+  EXPECT_NE(followed.out.find("FAR.DT"), std::string::npos);
+  EXPECT_EQ(followed.out.find("/hostile/loop"), std::string::npos);
+
+  // Unprivileged, a folder that may not be read is told and skipped; with no thread to be had, one
+  // job does it all.
+  t.folder("hostile/closed");
+  std::filesystem::permissions(t.at("hostile/closed"), std::filesystem::perms::none);
+  const std::string nobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const Scanned closed = scanProcess(root, "--jobs 1", nobody);
+  if (closed.err.find("setpriv") != std::string::npos) GTEST_SKIP() << "no unprivileged user to scan as: " << closed.err;
+  EXPECT_EQ(closed.code, 2) << closed.err;
+  EXPECT_NE(closed.out.find("error: " + root + "/hostile/closed: cannot be read; skipped\n"), std::string::npos) << closed.out;
+  // (LeakSanitizer, where the tests run under it, needs a thread of its own at the end.)
+  const Scanned limited = scanProcess(root, "--jobs 8", "prlimit --nproc=1 env ASAN_OPTIONS=detect_leaks=0 " + nobody);
+  EXPECT_EQ(limited.code, 2) << limited.err;
+  EXPECT_EQ(limited.out, closed.out);
+  std::filesystem::permissions(t.at("hostile/closed"), std::filesystem::perms::owner_all);
+}
+
+// A link back up the tree and a link to a folder of the tree are told and not followed; followed,
+// each folder is walked once.
+TEST(ArchiveScan, LinksAreToldAndFollowedOnce) {
   Tree t;
   std::filesystem::create_directory_symlink("../..", t.at("deep/er/up"));
   std::filesystem::create_directory_symlink(t.at("whole"), t.at("again"));
-  const scan::Report r = scan::scan({t.root.path()}, 3);
-  EXPECT_EQ(r.folders, 7u);
-  EXPECT_EQ(r.projects.size(), 6u);
-  t.folder("closed");
-  std::filesystem::permissions(t.at("closed"), std::filesystem::perms::none);
-  std::error_code ec;
-  std::filesystem::directory_iterator probe(t.at("closed"), ec);
-  if (!ec) {
-    std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
-    GTEST_SKIP() << "folders stay readable for this user";
+  for (bool follow : {false, true}) {
+    scan::Options o;
+    o.jobs = 3;
+    o.followLinks = follow;
+    const scan::Report r = scan::scan({t.root.path()}, o);
+    EXPECT_EQ(r.folders, 7u);
+    EXPECT_EQ(r.projects.size(), 6u);
+    EXPECT_EQ(r.skipped.size(), follow ? 0u : 2u);
+    EXPECT_TRUE(r.errors.empty());
   }
-  const scan::Report c = scan::scan({t.root.path()}, 3);
-  std::filesystem::permissions(t.at("closed"), std::filesystem::perms::owner_all);
-  ASSERT_EQ(c.errors.size(), 1u);
-  EXPECT_NE(c.errors[0].find("closed: cannot be read"), std::string::npos);
-  EXPECT_EQ(c.projects.size(), 6u);
-  EXPECT_EQ(scan::exitStatus(c), 2);
 }
 #endif
 

@@ -17,7 +17,7 @@
 #include "memproject.h"
 #include "platform/stream_console.h"
 #include "support/fault_host.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 #include "session.h"
 
 namespace cat::test {
@@ -81,12 +81,14 @@ std::vector<std::string> cleanNames(const Bytes& b, const std::string& where) {
   return names;
 }
 
-// Repairs the project file in a folder of its own, as `catsuite repair` does.
+// Repairs the project file in a project folder of its own (the suite's files name it), as
+// `catsuite repair` does.
 Bytes repaired(const Bytes& project, const std::string& where) {
   TempDir d;
   d.write(kProject, project);
+  suite::writeProject(d.path(), suite::ProjectSettings{});
   std::ostringstream out, err;
-  const int code = repair::repair(d.path(), kProject, false, out, err);
+  const int code = repair::repair(d.path(), kProject, false, false, out, err);
   EXPECT_EQ(code, 0) << where << ": " << err.str();
   return d.bytes(kProject);
 }

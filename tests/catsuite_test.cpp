@@ -7,6 +7,7 @@
 #ifndef _WIN32  // the command-line tests run catsuite through a POSIX shell
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -23,9 +25,11 @@
 #include "catalog_report.h"
 #include "files/format.h"
 #include "open_names.h"
+#include "text_out.h"
 #include "io/coding.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
+#include "scan.h"
 #include "session.h"
 
 namespace cat::test {
@@ -59,7 +63,7 @@ TEST(Suite, OpenKeepsAnExistingCatalog) {
 
 std::string dumped(const suite::Bytes& bytes, const std::string& file, report::DumpForm form) {
   std::ostringstream o;
-  report::writeDump(o, bytes, file, form);
+  report::writeDump(o, bytes, bytes.size(), file, form);
   return o.str();
 }
 
@@ -73,6 +77,11 @@ TEST(Report, DumpFormats) {
             "2,ROADS,1,0,2,0,3,40,0,0,0\n"
             "3,\"LA,KES\",2,1,7,0,4,10,20,9,0\n");
   const auto j = nlohmann::json::parse(dumped(bytes, "PROJ.DT", report::DumpForm::Json));
+  EXPECT_FALSE(j.contains("fileBytes"));
+  // A file name that is not UTF-8: valid JSON all the same, its bytes kept beside it.
+  const auto odd = nlohmann::json::parse(dumped(bytes, "P\xff\n.DT", report::DumpForm::Json));
+  EXPECT_EQ(odd["file"], "P\\xFF\\x0A.DT");
+  EXPECT_EQ(odd["fileBytes"], "50FF0A2E4454");
   EXPECT_EQ(j["last"], 3);
   EXPECT_EQ(j["maps"][1]["name"], "LA,KES");
   EXPECT_EQ(j["maps"][1]["cols"], 9);
@@ -101,7 +110,7 @@ TEST(Report, DumpJsonIsTheLibrarysDocument) {
     const auto d = report::readDirectory(bytes);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& m : d.maps)
-      list.push_back({{"index", m.index}, {"name", report::printable(m.name)}, {"nameBytes", report::hex(m.nameBytes)},
+      list.push_back({{"index", m.index}, {"name", report::printable(m.name)}, {"nameBytes", txt::hex(m.nameBytes)},
                       {"bits", m.bits}, {"status", m.status}, {"type", m.type}, {"reserved", m.reserved},
                       {"subj", m.subj}, {"item", m.item}, {"itro", m.itro}, {"cols", m.cols}, {"byte", m.byte}});
     const nlohmann::json doc{{"file", "P \"1\".DT"}, {"length", d.length}, {"last", d.last}, {"maps", list}};
@@ -140,12 +149,14 @@ TEST(Report, CheckFindsEachKindOfProblem) {
   const std::vector<std::string> want{
       "PROJ.DT: length 513 is not a multiple of 512: record 2 holds 1 of its 512 bytes, so entries 17 to 32 are not "
       "whole; 'catsuite repair PROJ.DT' mends it (pads the record with zero bytes)",
-      "PROJ.DT: entry 4 ROADSIDE2: name repeats entry 3 in its first 8 characters",
-      "PROJ.DT: entry 4 ROADSIDE2: leads to the same map file roadside.hd as entry 3 ROADSIDE1",
-      "PROJ.DT: entry 5 has an empty name",
+      "PROJ.DT: entry 4 ROADSIDE2: name repeats entry 3 in its first 8 characters, and FIND and DELETE reach entry 3; "
+      "'catsuite remove PROJ.DT --entry 4' removes this one",
+      "PROJ.DT: entry 4 ROADSIDE2: leads to the same map file roadside.hd as entry 3 ROADSIDE1; 'catsuite remove "
+      "PROJ.DT --entry 4' removes this one",
+      "PROJ.DT: entry 5 has an empty name; 'catsuite remove PROJ.DT --entry 5' removes it",
       "PROJ.DT: entry 6 LAKES: map header gives type 7 item 10 subj 4 itro 21, the catalog holds type 7 item 10 "
-      "subj 4 itro 20",
-      "PROJ.DT: RIVERS reads as a map file but the catalog does not list it",
+      "subj 4 itro 20; 'catsuite remove PROJ.DT LAKES' and then 'catsuite add PROJ.DT LAKES' enter it anew",
+      "PROJ.DT: RIVERS reads as a map file but the catalog does not list it; 'catsuite add PROJ.DT RIVERS' adds it",
   };
   EXPECT_EQ(f, want);
 }
@@ -156,7 +167,8 @@ TEST(Report, CheckNamesTheSameMapFileUnderTwoNames) {
   d.write("WELLS.HD", suite::mapFile({1}));
   d.write("ROADS", suite::mapFile({1}));
   EXPECT_EQ(report::check(d.path(), "PROJ.DT"),
-            (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS"}));
+            (std::vector<std::string>{"PROJ.DT: entry 3 WELLS.HD: leads to the same map file WELLS.HD as entry 2 WELLS; "
+                                      "'catsuite remove PROJ.DT --entry 3' removes this one"}));
 }
 
 // A damaged catalog, built from maps M02 to M21 in entries 2 to 21 (two records) as ADD leaves
@@ -209,9 +221,16 @@ struct Repair {
   int code;
   std::string out, err;
 };
+// The suite's files of the folder name P.DT as the project file (its header may be too rotted
+// to read as a catalog by itself).
+void nameProject(const TempDir& d) {
+  suite::ProjectSettings spec;
+  spec.project = "P.DT";
+  suite::writeProject(d.path(), spec);
+}
 Repair repairOf(const TempDir& d, bool dryRun) {
   std::ostringstream out, err;
-  const int code = repair::repair(d.path(), "P.DT", dryRun, out, err);
+  const int code = repair::repair(d.path(), "P.DT", dryRun, false, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -219,6 +238,9 @@ Repair repairOf(const TempDir& d, bool dryRun) {
 // repair, and check again; and repair while a session holds the project.
 TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
   const std::string mends = "; 'catsuite repair P.DT' mends it";
+  auto anew = [](const std::string& n) {
+    return "; 'catsuite remove P.DT " + n + "' and then 'catsuite add P.DT " + n + "' enter it anew";
+  };
   const std::string note =
       "P.DT: note: the last of these entries may be maps deleted earlier (a DELETE leaves the old last entry beyond "
       "the last entry index); 'catsuite dump P.DT' shows them, and DELETE in catmnt removes any that should not be "
@@ -247,7 +269,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
         "P.DT: entries 20 to 21 are all zero bytes: left by an interrupted command or a power loss" + mends +
             " (removes them)",
         "P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"},
+        "itro 0" + anew("M19")},
        "P.DT: record 2 holds 74 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
        "P.DT: entries 20 to 21 are all zero bytes (left by an interrupted command or a power loss): would be removed\n"
        "P.DT: last entry index 21 would become 19\n",
@@ -256,14 +278,14 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "P.DT: last entry index 21 becomes 19\n",
        mapNames(2, 19),
        {"P.DT: entry 19 M19: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"}},
+        "itro 0" + anew("M19")}},
       {"cut inside record 1, after the header", cut(twentyMaps(), dir_entry_pos(4) + 4),
        {"P.DT: length 100 is not a multiple of 512: record 1 holds 100 of its 512 bytes, so entries 4 to 16 are not "
         "whole" + mends + " (pads the record with zero bytes)",
         "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record" + mends +
             " (the last entry index becomes 4, the last entry that holds a map)",
         "P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"},
+        "itro 0" + anew("M04")},
        "P.DT: record 1 holds 100 of its 512 bytes: would be padded with zero bytes to a whole record, its bytes kept\n"
        "P.DT: header last entry index 21 lies beyond the 16 entries of the file's 1 record: would be lowered to 4, "
        "the last entry that holds a map\nP.DT: last entry index 21 would become 4\n",
@@ -272,7 +294,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "entry that holds a map\nP.DT: last entry index 21 becomes 4\n",
        mapNames(2, 4),
        {"P.DT: entry 4 M04: map header gives type 1 item 0 subj 0 itro 0, the catalog holds type 0 item 0 subj 0 "
-        "itro 0"}},
+        "itro 0" + anew("M04")}},
       {"L below 1", withLast(twentyMaps(), -3),
        {"P.DT: header last entry index -3 is below 1, while entries 2 to 21 hold maps" + mends +
         " (the last entry index becomes 21, the last entry that holds a map)"},
@@ -326,6 +348,7 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
   for (const auto& c : cases) {
     TempDir d;
     d.write("P.DT", c.file);
+    nameProject(d);
     for (const std::string& n : c.kept) d.write(n, suite::mapFile({1}));
     EXPECT_EQ(report::check(d.path(), "P.DT"), c.before) << c.what;
 
@@ -356,7 +379,12 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
     EXPECT_EQ(after.size() % DIR_RECORD_BYTES, 0u) << c.what;
     EXPECT_EQ(namesIn(after), c.kept) << c.what;
     EXPECT_EQ(report::check(d.path(), "P.DT"), c.after) << c.what;
-    EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair\n") << c.what;
+    EXPECT_EQ(repairOf(d, false).out,
+              "P.DT: nothing to repair\n" +
+                  std::string(c.after.empty() ? ""
+                                              : "P.DT: left for other commands (each named on its line of 'catsuite "
+                                                "check P.DT'): 1 header-mismatch\n"))
+        << c.what;
     // What a partial record held is kept: the file's bytes up to its old end are as they were,
     // but for the entries moved and the header.
     if (c.file.size() % DIR_RECORD_BYTES != 0 && c.kept.size() + 1 == static_cast<size_t>(report::readDirectory(after).last)) {
@@ -371,6 +399,7 @@ TEST(Repair, MendsSeveralDamagesAtOnce) {
   TempDir d;
   const auto file = cut(withLast(withZeroEntries(twentyMaps(9), {20, 21}), 0), dir_entry_pos(39));
   d.write("P.DT", file);
+  nameProject(d);
   std::vector<std::string> want = mapNames(2, 18);
   want.push_back(mapName(21));  // the map after the zero entries (M19 and M20 are lost), moved up
   for (const std::string& n : want) d.write(n, suite::mapFile({1}));
@@ -401,27 +430,42 @@ TEST(Repair, MendsSeveralDamagesAtOnce) {
   EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
 }
 
-// A file too short to hold a header: repair cannot tell what its bytes are and leaves it alone.
-TEST(Repair, LeavesAFileShorterThanAHeaderAlone) {
+// A project file of 1 to 31 bytes holds no whole header and no map: repair shows the bytes it held
+// and writes the empty header that catmnt would initialize, so that catmnt's advice works. One of
+// no bytes is a new project: nothing to repair, nothing found.
+TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
   TempDir d;
   const auto file = cut(twentyMaps(), 20);
   d.write("P.DT", file);
+  nameProject(d);
+  auto scanned = [&d]() {
+    scan::Options o;
+    const scan::Report r = scan::scan({d.path()}, o);
+    return scan::summary(r);
+  };
+  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 0 new, 1 damaged, 1 with findings, 0 in use; 1 findings, 0 errors");
   EXPECT_EQ(report::check(d.path(), "P.DT"),
-            (std::vector<std::string>{
-                "P.DT: length 20 holds no whole header entry; 'catsuite repair P.DT' leaves it alone: it holds 20 "
-                "bytes, less than the 32 of a directory header, so whether they are a header cannot be told; such a "
-                "file holds no map: if it is a project file that catmnt was initializing, empty it and catmnt "
-                "initializes it again"}));
-  for (bool dry : {true, false}) {
-    const Repair r = repairOf(d, dry);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "catsuite: P.DT: not repaired: it holds 20 bytes, less than the 32 of a directory header, so whether "
-              "they are a header cannot be told; such a file holds no map: if it is a project file that catmnt was "
-              "initializing, empty it and catmnt initializes it again; nothing changed\n");
-    EXPECT_EQ(d.bytes("P.DT"), file);
-  }
+            (std::vector<std::string>{"P.DT: length 20 holds no whole header entry (32 bytes) and no map; 'catsuite "
+                                      "repair P.DT' mends it (writes the empty header that catmnt initializes, after "
+                                      "showing the bytes it held)"}));
+  const std::string held = "P.DT: it held 20 bytes: " + txt::hex(std::string(file.begin(), file.end())) +
+                           ", part of a header at most\n";
+  const Repair dry = repairOf(d, true);
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out, held + "P.DT: would be replaced by the empty header that catmnt initializes (last entry index 1, no map)\n");
+  EXPECT_EQ(d.bytes("P.DT"), file);
+  const Repair r = repairOf(d, false);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, held + "P.DT: replaced by the empty header that catmnt initializes (last entry index 1, no map)\n");
+  EXPECT_EQ(d.bytes("P.DT"), suite::directoryFile({}));
+  EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
+
+  d.write("P.DT", suite::Bytes{});
+  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 1 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+  EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair: a new project file, which catmnt initializes at its first start\n");
+  EXPECT_EQ(report::check(d.path(), "P.DT"),
+            std::vector<std::string>{"P.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start"});
+  EXPECT_EQ(d.bytes("P.DT"), suite::Bytes{});
 }
 
 #ifndef _WIN32
@@ -446,14 +490,24 @@ struct Shell {
   int code;
   std::string out, err;
 };
-Shell catsuite(const TempDir& d, const std::string& args) {
-  const std::string cmd = std::string(CATSUITE_BINARY) + " -C " + d.path() + " " + args + " >" + d.at("o") + " 2>" +
-                          d.at("e");
+// catsuite with the arguments as they are.
+Shell shell(const std::string& args) {
+  static const TempDir outputs;  // outside the folder, whose files the commands look at
+  const std::string cmd = std::string(CATSUITE_BINARY) + " " + args + " >" + outputs.at("o") + " 2>" + outputs.at("e");
   const int st = std::system(cmd.c_str());
-  Shell r{WEXITSTATUS(st), str(d.bytes("o")), str(d.bytes("e"))};
-  std::remove(d.at("o").c_str());
-  std::remove(d.at("e").c_str());
+  Shell r{WEXITSTATUS(st), str(outputs.bytes("o")), str(outputs.bytes("e"))};
+  std::remove(outputs.at("o").c_str());
+  std::remove(outputs.at("e").c_str());
   return r;
+}
+// catsuite in the folder.
+Shell catsuite(const TempDir& d, const std::string& args) { return shell("-C " + d.path() + " " + args); }
+
+// Every file of a folder with its bytes.
+std::map<std::string, suite::Bytes> filesOf(const TempDir& d) {
+  std::map<std::string, suite::Bytes> f;
+  for (const std::string& n : d.names()) f[n] = d.bytes(n);
+  return f;
 }
 
 TEST(Catsuite, ExitStatuses) {
@@ -487,13 +541,18 @@ TEST(Catsuite, CheckEndsWithASummary) {
     const char *out, *err;
   } cases[] = {
       {"check GOOD.DT", 0, "checked GOOD.DT: 2 maps, 0 findings\n", ""},
-      {"check BAD.DT", 1, "BAD.DT: entry 2 LOST: map file not found (by name or with .HD)\nchecked BAD.DT: 3 maps, 1 finding\n",
+      {"check BAD.DT", 1,
+       "BAD.DT: entry 2 LOST: map file not found (by name or with .HD); 'catsuite remove BAD.DT --missing' removes the "
+       "entry\nchecked BAD.DT: 3 maps, 1 finding\n",
        ""},
-      {"check EMPTY.DT", 1,
-       "EMPTY.DT: holds no header record (an empty file, which catmnt initializes when it opens it)\n"
-       "checked EMPTY.DT: 0 maps, 1 finding\n",
+      // An empty file that the suite's files do not name reads as no catalog.
+      {"check EMPTY.DT", 2, "",
+       "catsuite: EMPTY.DT: does not read as a catalog: an empty file; nothing read (--force reads it as a catalog)\n"},
+      {"check EMPTY.DT --force", 0,
+       "EMPTY.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start\n"
+       "checked EMPTY.DT: 0 maps, 0 findings\n",
        ""},
-      {"check MISSING.DT", 2, "", "catsuite: MISSING.DT: no such file\n"},
+      {"check MISSING.DT", 2, "", "catsuite: MISSING.DT: no such file; nothing read\n"},
   };
   for (const auto& c : cases) {
     const Shell r = catsuite(d, c.args);
@@ -641,6 +700,244 @@ TEST(Catsuite, OverwritesOnlyWithForce) {
   EXPECT_EQ(d.names(), (std::vector<std::string>{"N0000002", "N0000003"}));
 }
 
+// Only catalogs are written: every writer on a map file, the suite's own files and a text file is
+// refused in one line (exit 2) and every byte of the folder stays; the readers say the same.
+TEST(Catsuite, WritesAndReadsOnlyCatalogs) {
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open P.DT --master MASTER").code, 0);
+  d.write("P.DT", suite::directoryFile({{"ROADS", {2}}}));
+  d.write("ROADS", suite::mapFile({2}));
+  d.write("P.AX", suite::Bytes(512, 0));
+  d.write("NOTES", std::string("a text file\n"));
+  ASSERT_EQ(catsuite(d, "cmdline --restart T '4'").code, 0);
+  const auto before = filesOf(d);
+  const std::string nothing = "; nothing written (--force takes it as a damaged catalog that the suite's files do not name)\n";
+  const struct {
+    const char* file;
+    std::string why;  // what the writers say after "catsuite: FILE: "
+    bool forced;      // --force takes it (a file that is none of the suite's own)
+  } files[] = {
+      {"ROADS", "does not read as a catalog: a map file (its header gives map type 2)" + nothing, true},
+      {"NOTES", "does not read as a catalog: a text file" + nothing, true},
+      {"INTRPROC", "the suite's inter-process file INTRPROC, never a catalog; nothing written\n", false},
+      {"P.IP", "the project's state file P.IP, never a catalog; nothing written\n", false},
+      {"P.AX", "the project's auxiliary file P.AX, never a catalog; nothing written\n", false},
+      {"CMDLINE", "the suite's command-line file CMDLINE, never a catalog; nothing written\n", false},
+  };
+  for (const auto& f : files)
+    for (const char* writer : {"repair %", "repair % --dry-run", "add % ROADS", "add % --all", "remove % ROADS",
+                               "remove % --missing", "remove % --entry 2"}) {
+      std::string args = writer;
+      args.replace(args.find('%'), 1, f.file);
+      const Shell r = catsuite(d, args);
+      EXPECT_EQ(r.code, 2) << args;
+      EXPECT_EQ(r.out, "") << args;
+      EXPECT_EQ(r.err, std::string("catsuite: ") + f.file + ": " + f.why) << args;
+      if (!f.forced) {  // the suite's own files are never catalogs, --force or not
+        EXPECT_EQ(catsuite(d, args + " --force").err, std::string("catsuite: ") + f.file + ": " + f.why) << args;
+      }
+      EXPECT_EQ(filesOf(d), before) << args;
+    }
+  for (const char* reader : {"check", "dump"}) {
+    const Shell r = catsuite(d, std::string(reader) + " ROADS");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "catsuite: ROADS: does not read as a catalog: a map file (its header gives map type 2); nothing read "
+                     "(--force reads it as a catalog)\n");
+    EXPECT_EQ(catsuite(d, std::string(reader) + " ROADS --force").code, std::string(reader) == "dump" ? 0 : 1);
+  }
+  EXPECT_EQ(filesOf(d), before);
+}
+
+// open refuses a project file or MASTER name that names one of the suite's own files, and
+// cmdline waits for no session: each writes nothing.
+TEST(Catsuite, OpenAndCmdlineKeepTheSuitesFiles) {
+  const struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"open ROADS.IP --master MASTER", "the project file 'ROADS.IP' names the project's state file ROADS.IP, which is never a catalog"},
+      {"open INTRPROC", "the project file 'INTRPROC' names the suite's inter-process file INTRPROC, which is never a catalog"},
+      {"open P.DT --master P.DT", "the project file 'P.DT' names the MASTER file as well"},
+      {"open P.DT --master cmdline", "the MASTER file 'cmdline' names the suite's command-line file CMDLINE, which is never a catalog"},
+      {"open P.DT --aux P.DT", "the project file 'P.DT' names the project's auxiliary file P.DT, which is never a catalog"},
+      {"open P.DT --master P.IP", "the MASTER file 'P.IP' names the project's state file P.IP, which is never a catalog"},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    const Shell r = catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.err, std::string("catsuite: ") + c.err + "\ncatsuite: nothing written\n") << c.args;
+    EXPECT_EQ(d.names(), std::vector<std::string>{}) << c.args;
+  }
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open ROADS.DT").code, 0);
+  const int fd = ::open(d.at("ROADS.DT").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const Shell held = catsuite(d, "cmdline '2 ROADS'");
+  ::close(fd);
+  EXPECT_EQ(held.code, 2);
+  EXPECT_EQ(held.err, "catsuite: ROADS.DT: in use by another session; CMDLINE not written\n");
+  EXPECT_FALSE(d.has("CMDLINE"));
+  EXPECT_EQ(catsuite(d, "cmdline '2 ROADS'").code, 0);
+  EXPECT_TRUE(d.has("CMDLINE"));
+}
+
+// Each error names what it is about, and no read ever waits (a FIFO, a device, /proc).
+TEST(Catsuite, ErrorsNameWhatTheyAreAbout) {
+  TempDir d;
+  std::filesystem::create_directory(d.at("FOLDER.DT"));
+  ASSERT_EQ(::mkfifo(d.at("FIFO.DT").c_str(), 0644), 0);
+  d.write("FILE", std::string("x"));
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"check FOLDER.DT", "catsuite: FOLDER.DT: a folder, not a regular file; nothing read\n"},
+      {"check FIFO.DT", "catsuite: FIFO.DT: a FIFO, not a regular file; nothing read\n"},
+      {"dump /dev/null", "catsuite: /dev/null: a character device, not a regular file; nothing read\n"},
+      {"check '\\PROC\\SELF\\STATUS'", "catsuite: \\PROC\\SELF\\STATUS: a file of a pseudo file system (the system's own view, no data); nothing read\n"},
+      {"repair NOPE.DT", "catsuite: NOPE.DT: no such file; nothing written\n"},
+      {"-C " + d.at("NOWHERE") + " check P.DT", "catsuite: -C " + d.at("NOWHERE") + ": no such folder\n"},
+      {"-C " + d.at("FILE") + " check P.DT", "catsuite: -C " + d.at("FILE") + ": a regular file, not a folder\n"},
+      {"frob", "catsuite: unknown subcommand 'frob'; the subcommands are: open, map, maps, catalog, cmdline, dump, check, repair, "
+               "add, remove, scan\nRun with --help for more information.\n"},
+      {"scan . --jobs 0", "catsuite: --jobs: Value 0 not in range 1 to 1024\nRun with --help for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const bool own = c.args.rfind("-C ", 0) == 0;  // a case with its own working folder
+    const Shell r = own ? shell(c.args) : catsuite(d, c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+  // A file that may not be read: its reason (run unprivileged, as root reads every file).
+  d.write("LOCKED.DT", suite::directoryFile({}));
+  std::filesystem::permissions(d.at("LOCKED.DT"), std::filesystem::perms::none);
+  if (::geteuid() == 0) {
+    const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(CATSUITE_BINARY) + " -C " +
+                            d.path() + " check LOCKED.DT 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[256] = {};
+    const char* got = std::fgets(line, sizeof line, p);
+    const int st = ::pclose(p);
+    if (got != nullptr && std::string(line).find("setpriv") != std::string::npos) {
+      GTEST_SKIP() << "no unprivileged user to read as (" << line << ")";
+    }
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    EXPECT_EQ(std::string(line), "catsuite: LOCKED.DT: cannot be read: Permission denied; nothing read\n");
+  } else {
+    EXPECT_EQ(catsuite(d, "check LOCKED.DT").err, "catsuite: LOCKED.DT: cannot be read: Permission denied; nothing read\n");
+  }
+}
+
+// A write of the output that fails ends every subcommand with exit status 2 and a line on
+// standard error: a full device, a closed descriptor.
+TEST(Catsuite, AFailedWriteIsAnError) {
+  TempDir d;
+  ASSERT_EQ(catsuite(d, "open P.DT").code, 0);
+  d.write("P.DT", suite::directoryFile({{"ROADS", {2}}}));
+  for (const char* args : {"dump P.DT --json", "check P.DT", "scan .", "--help", "--version"}) {
+    for (const std::pair<const char*, const char*>& to : {std::pair{">/dev/full", "No space left on device"},
+                                                         std::pair{">&-", "Bad file descriptor"}}) {
+      const std::string cmd = "cd " + d.path() + " && " + CATSUITE_BINARY + " " + args + " " + to.first + " 2>" + d.at("err");
+      const int st = std::system(cmd.c_str());
+      EXPECT_EQ(WEXITSTATUS(st), 2) << args << to.first;
+      EXPECT_EQ(str(d.bytes("err")), std::string("catsuite: standard output: cannot be written (") + to.second + ")\n")
+          << args << to.first;
+    }
+  }
+  // With standard output closed, no file that catsuite opens takes its place.
+  const auto before = d.bytes("P.DT");
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(CATSUITE_BINARY) + " -C " + d.path() + " repair P.DT >&- 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(d.bytes("P.DT"), before);
+}
+
+// A directory file whose entries hold these names as they are (16 bytes each, type 2).
+suite::Bytes withNames(const std::vector<std::string>& names) {
+  std::vector<EntrySettings> e;
+  for (size_t i = 0; i < names.size(); ++i) e.push_back({"X", {2}});
+  auto b = suite::directoryFile(e);
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* at = &b[dir_entry_pos(static_cast<int>(i) + DIR_FIRST_MAP)];
+    std::fill_n(at, ENTRY_NAME_BYTES, 0);
+    std::copy(names[i].begin(), names[i].end(), at);
+  }
+  return b;
+}
+
+// check judges each name as a typed word reaches it: entries that no word READIN and GTWORD make
+// can find (FNDMAP compares 8 characters as UNPKCH gives them), map files whose names no typed
+// name opens, an entry whose 10 stored characters begin a longer file's name; repair clears the
+// stray bytes after a name's first NUL where that alone makes it reachable (so FIND finds it
+// again), remove --entry takes the others away, add --all and map say why they cannot add a file.
+TEST(Catsuite, NamesNoTypedWordReaches) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  d.write("PROJ.DT", withNames({"ROADS", std::string("M000\0\0 \0", 8), std::string("LAKES\0X", 7), "LAKES", "lower",
+                                "A B", "A\x80" "B", "ROADSIDE12"}));
+  for (const char* f : {"ROADS", "M000", "LAKES", "lower", "ROADSIDE123", "CAF\xC3\x89", "B\\C", "LLLLLLLLLLLLLLLLLLLL"})
+    d.write(f, suite::mapFile({2}));
+  const std::string mend = "; 'catsuite remove PROJ.DT --entry ";
+  const std::vector<std::string> before{
+      "PROJ.DT: entry 3 M000: cannot be reached by name: a byte that is not NUL follows the first NUL among its first "
+      "8 characters; 'catsuite repair PROJ.DT' mends it (clears those bytes)",
+      "PROJ.DT: entry 4 LAKES: cannot be reached by name: a byte that is not NUL follows the first NUL among its first 8 "
+      "characters, and cleared, the name would repeat entry 5, so repair leaves it" + mend + "4' removes this one",
+      "PROJ.DT: entry 5 LAKES: leads to the same map file LAKES as entry 4 LAKES" + mend + "5' removes this one",
+      "PROJ.DT: entry 6 lower: cannot be reached by name (typed, its characters become the word 'LOWER')" + mend + "6' removes it",
+      "PROJ.DT: entry 7 A B: cannot be reached by name (typed, its characters become the word 'A')" + mend + "7' removes it",
+      "PROJ.DT: entry 7 A B: map file not found (by name or with .HD); 'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: entry 8 AÇB: cannot be reached by name (a byte of 128 or more stands in the second place of a pair of its "
+      "first 8 characters, and the unpacking that FIND and DELETE compare with changes such a pair)" + mend + "8' removes it",
+      "PROJ.DT: entry 8 AÇB: map file not found (by name or with .HD); 'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: entry 9 ROADSIDE12: map file not found (by name or with .HD); the file ROADSIDE123 begins with its 10 "
+      "stored characters (ADD keeps 10 characters of a longer typed name): renamed ROADSIDE12, it is found again, or "
+      "'catsuite remove PROJ.DT --missing' removes the entry",
+      "PROJ.DT: B\\C reads as a map file, but no typed name reaches it: a backslash separates folders in catmnt's names; "
+      "for its name catmnt opens 'B\\C'; the file must be renamed to be added",
+      "PROJ.DT: CAF\xC3\x89 reads as a map file, but no typed name reaches it: each character other than a digit, a letter, a "
+      "full stop or a backslash becomes a blank; for its name catmnt opens 'CA'; the file must be renamed to be added",
+      "PROJ.DT: LLLLLLLLLLLLLLLLLLLL reads as a map file, but no typed name reaches it: longer than the 12 characters of a "
+      "typed name; catmnt opens no file for its name; the file must be renamed to be added",
+      "PROJ.DT: ROADSIDE123 reads as a map file, but no typed name reaches it: typed, ROADSIDE123 is entry 9 ROADSIDE12 in "
+      "the first 8 characters, which ADD compares; the file must be renamed to be added",
+  };
+  EXPECT_EQ(report::check(d.path(), "PROJ.DT"), before);
+  EXPECT_NE(run(d, "3 M000\n1\n").out.find("MAP NOT FOUND"), std::string::npos);  // no typed word finds it
+
+  const Shell repaired = catsuite(d, "repair PROJ.DT");
+  EXPECT_EQ(repaired.code, 0) << repaired.err;
+  EXPECT_EQ(repaired.out,
+            "PROJ.DT: entry 3 M000: the bytes after the first NUL of its name (4D30303000002000) cleared, which makes the "
+            "name reachable\n"
+            "PROJ.DT: entry 4 LAKES: the bytes after the first NUL of its name (4C414B4553005800) left as they are: "
+            "cleared, the name would repeat entry 5; 'catsuite remove PROJ.DT --entry 4' removes the entry\n");
+  EXPECT_NE(run(d, "3 M000\n1\n").out.find("M000"), std::string::npos);  // found now
+  EXPECT_EQ(run(d, "3 M000\n1\n").out.find("MAP NOT FOUND"), std::string::npos);
+
+  const Shell all = catsuite(d, "add PROJ.DT --all --dry-run");
+  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(all.out,
+            "B\\C: not added: no typed name reaches it: a backslash separates folders in catmnt's names; for its name catmnt "
+            "opens 'B\\C'; the file must be renamed to be added\n"
+            "CAF\xC3\x89: not added: no typed name reaches it: each character other than a digit, a letter, a full stop or a "
+            "backslash becomes a blank; for its name catmnt opens 'CA'; the file must be renamed to be added\n"
+            "LLLLLLLLLLLLLLLLLLLL: not added: no typed name reaches it: longer than the 12 characters of a typed name; catmnt "
+            "opens no file for its name; the file must be renamed to be added\n"
+            "ROADSIDE123: refused: the catalog already holds ROADSIDE12 (entry 9), the same in its first 8 characters\n");
+  const Shell map = catsuite(d, "map 'A B' --type 2");
+  EXPECT_EQ(map.code, 2);
+  EXPECT_EQ(map.err, "catsuite: map 'A B': no typed name reaches it: typed, it becomes the word 'A'; for its name catmnt "
+                     "opens 'A'; ADD could never add it; nothing written\n");
+
+  const Shell removed = catsuite(d, "remove PROJ.DT --entry 8 --entry 4 --entry 6 --entry 7 --entry 99");
+  EXPECT_EQ(removed.code, 1);
+  EXPECT_EQ(removed.out,
+            "entry 99: refused: the catalog's entries are 2 to 9\n"
+            "LAKES: removed (entry 4)\nlower: removed (entry 6)\nA B: removed (entry 7)\nAÇB: removed (entry 8)\n");
+  EXPECT_EQ(namesIn(d.bytes("PROJ.DT")), (std::vector<std::string>{"ROADS", "M000", "LAKES", "ROADSIDE12"}));
+}
+
 TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
   TempDir d;
   auto bytes = suite::directoryFile({{"ROADS", {1}}});
@@ -658,7 +955,8 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
   } cases[] = {
       {"OK.DT", ""},
       {"ODD.DT", "catsuite: warning: ODD.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"},
-      {"LOW.DT", "catsuite: warning: LOW.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"
+      // A header too rotted for the rule: shown only when the user says that it is a catalog.
+      {"LOW.DT --force", "catsuite: warning: LOW.DT: length 513 is not a multiple of 512; not a directory file as catmnt writes them\n"
                  "catsuite: warning: LOW.DT: header last entry index 0 is below 1; not a directory file as catmnt writes them\n"},
       {"HIGH.DT", "catsuite: warning: HIGH.DT: header last entry index 17 lies beyond the 1 records of the file; not a "
                   "directory file as catmnt writes them\n"},
@@ -669,6 +967,11 @@ TEST(Catsuite, DumpWarnsOfAFileThatIsNoDirectoryFile) {
     EXPECT_EQ(r.err, c.warning) << c.file;
     EXPECT_NE(r.out.find("last entry index"), std::string::npos) << c.file;  // what it holds is still shown
   }
+  const Shell low = catsuite(d, "dump LOW.DT");
+  EXPECT_EQ(low.code, 2);
+  EXPECT_EQ(low.out, "");
+  EXPECT_EQ(low.err, "catsuite: LOW.DT: does not read as a catalog: its first 32 bytes are no directory header (all zero "
+                     "bytes but a last entry index from 1 to 32767); nothing read (--force reads it as a catalog)\n");
 }
 
 #endif

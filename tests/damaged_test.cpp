@@ -8,7 +8,7 @@
 #include "catalog/catmnt.h"
 #include "memproject.h"
 #include "platform/stream_console.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 
 namespace cat::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "io/coding.h"
 #include "platform/stream_console.h"
 #include "support/fault_host.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 #include "memproject.h"
 
 namespace cat {

@@ -8,7 +8,7 @@
 #include "files/cache.h"
 #include "io/iosys.h"
 #include "platform/stream_console.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 #include "input/input.h"
 
 namespace cat::test {

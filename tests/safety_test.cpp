@@ -18,7 +18,7 @@
 #include "memproject.h"
 #include "platform/stream_console.h"
 #include "support/fault_host.h"
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 #include "session.h"
 
 namespace cat::test {

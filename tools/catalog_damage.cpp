@@ -2,8 +2,12 @@
 #include "catalog_damage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
+#include "catalog_report.h"
 #include "files/format.h"
+#include "text_out.h"
 
 namespace cat::report {
 
@@ -34,61 +38,60 @@ int lastMap(const suite::Bytes& b, int limit) {
   return 1;
 }
 
-std::string describe(const Removal& r) {
-  if (r.repeat) return "entry " + std::to_string(r.index) + " repeats entry " + std::to_string(r.index - 1) + " byte for byte";
-  if (r.count == 1) return "entry " + std::to_string(r.index) + " is all zero bytes";
-  return "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1) + " are all zero bytes";
+// A byte that is not NUL after the first NUL among the name's first 8 characters.
+bool strayAfterNul(const uint8_t* name) {
+  const uint8_t* end = std::find(name, name + ENTRY_NAME_WORDS, uint8_t{0});
+  return std::any_of(end, name + ENTRY_NAME_WORDS, [](uint8_t c) { return c != 0; });
 }
 
-std::string cause(const Removal& r) {
-  return r.repeat ? "left by an interrupted command" : "left by an interrupted command or a power loss";
+// FNDMAP's key of an entry's name: its first 8 characters as UNPKCH gives them.
+std::array<Word, 8> keyOf(const uint8_t* name) {
+  std::array<Word, 16> w{};
+  for (int i = 0; i < ENTRY_NAME_WORDS; ++i) w[static_cast<size_t>(i)] = makeWord(name[2 * i], name[2 * i + 1]);
+  UNPKCH(w, ENTRY_NAME_BYTES);
+  std::array<Word, 8> k{};
+  std::copy_n(w.begin(), k.size(), k.begin());
+  return k;
 }
 
-// Entries of the partial last record that are not whole.
-std::string cutEntries(const DamagePlan& p) {
-  const int first = dir_first_of_record(p.padRecord) + static_cast<int>(p.padBytes / kEntry);
-  const int last = dir_last_of_record(p.padRecord);
-  return first == last ? "entry " + std::to_string(first) + " is" : "entries " + std::to_string(first) + " to " + std::to_string(last) + " are";
-}
-
-std::string partialRecord(const DamagePlan& p) {
-  return "record " + std::to_string(p.padRecord) + " holds " + std::to_string(p.padBytes) + " of its " + std::to_string(kRecord) + " bytes";
-}
-
-std::string lowHeader(const DamagePlan& p) {
-  return p.zeroHeaderRecord ? "record 1 is all zero bytes (the header gives last entry index 0)"
-                            : "header last entry index " + std::to_string(p.last) + " is below 1";
-}
-
-std::string pastFile(const DamagePlan& p) {
-  return "header last entry index " + std::to_string(p.last) + " lies beyond the " + std::to_string(p.records * DIR_ENTRIES_PER_RECORD) +
-         " entries of the file's " + std::to_string(p.records) + (p.records == 1 ? " record" : " records");
-}
-
-std::string newLast(const DamagePlan& p) {
-  return p.rebuiltLast > 1 ? std::to_string(p.rebuiltLast) + ", the last entry that holds a map"
-                           : "1, as no entry holds a map";
+std::string shownName(const uint8_t* name) {
+  const std::string b(reinterpret_cast<const char*>(name), ENTRY_NAME_BYTES);
+  return txt::hex(b.substr(0, ENTRY_NAME_WORDS));
 }
 
 }  // namespace
+
+bool DamagePlan::empty() const {
+  return !tooLong && !tooShort && padRecord == 0 && rebuiltLast == last && removals.empty() &&
+         std::none_of(clearings.begin(), clearings.end(), [](const Clearing& c) { return c.repeats == 0; });
+}
 
 bool DamagePlan::removed(int index) const {
   return std::any_of(removals.begin(), removals.end(),
                      [index](const Removal& r) { return index >= r.index && index < r.index + r.count; });
 }
 
-DamagePlan planRepair(const suite::Bytes& bytes) {
+const Clearing* DamagePlan::clearing(int index) const {
+  for (const Clearing& c : clearings)
+    if (c.index == index) return &c;
+  return nullptr;
+}
+
+DamagePlan planRepair(const suite::Bytes& bytes, uint64_t length, names::Typist& typist) {
   DamagePlan p;
-  p.length = bytes.size();
-  if (bytes.empty()) return p;  // catmnt initializes an empty file
-  if (bytes.size() < kEntry) {
+  p.length = length;
+  if (length == 0) return p;  // catmnt initializes an empty file
+  if (length < kEntry) {
     p.tooShort = true;
+    p.held = bytes;
     return p;
   }
+  p.tooLong = length > DIR_MAX_BYTES;
   p.image = bytes;
-  if (bytes.size() % kRecord != 0) {
-    p.padRecord = static_cast<int>(bytes.size() / kRecord) + 1;
-    p.padBytes = bytes.size() % kRecord;
+  if (p.image.size() > DIR_MAX_BYTES) p.image.resize(DIR_MAX_BYTES);
+  if (p.image.size() % kRecord != 0) {
+    p.padRecord = static_cast<int>(p.image.size() / kRecord) + 1;
+    p.padBytes = p.image.size() % kRecord;
     p.image.resize(static_cast<size_t>(p.padRecord) * kRecord, 0);
   }
   p.records = static_cast<int>(p.image.size() / kRecord);
@@ -128,6 +131,26 @@ DamagePlan planRepair(const suite::Bytes& bytes) {
   }
   p.finalLast = p.rebuiltLast;
   for (const Removal& r : p.removals) p.finalLast -= r.count;
+
+  // Names kept from every typed word by stray bytes after their first NUL, which clearing those
+  // alone would make reachable: cleared, unless the name would then be another entry's.
+  std::map<std::array<Word, 8>, int> keys;  // the names as they stay, the first entry of each
+  for (int e = 2; e <= p.rebuiltLast; ++e) {
+    if (p.removed(e) || !holdsMap(p.image, e)) continue;
+    const uint8_t* name = &p.image[offsetOf(e)];
+    if (strayAfterNul(name)) {
+      const names::EntryReach r = names::entryReach(typist, name);
+      if (r.stray) {
+        p.clearings.push_back({e, 0, r.cleared});
+        continue;
+      }
+    }
+    keys.emplace(keyOf(name), e);
+  }
+  for (Clearing& c : p.clearings) {
+    const auto [at, fresh] = keys.emplace(keyOf(c.cleared.data()), c.index);
+    if (!fresh) c.repeats = at->second;
+  }
   return p;
 }
 
@@ -148,43 +171,61 @@ std::string entryRuns(const std::vector<std::pair<int, int>>& runs) {
   return s;
 }
 
-std::string tooShortReason(const DamagePlan& p) {
-  return "it holds " + std::to_string(p.length) +
-         " bytes, less than the " + std::to_string(kEntry) + " of a directory header, so whether they are a header cannot be told; "
-         "such a file holds no map: if it is a project file that catmnt was initializing, empty it and catmnt "
-         "initializes it again";
+std::string describe(const Removal& r) {
+  if (r.repeat) return "entry " + std::to_string(r.index) + " repeats entry " + std::to_string(r.index - 1) + " byte for byte";
+  if (r.count == 1) return "entry " + std::to_string(r.index) + " is all zero bytes";
+  return "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1) + " are all zero bytes";
 }
 
-std::vector<std::string> damageFindings(const DamagePlan& p, const std::string& file) {
-  std::vector<std::string> out;
-  const std::string mends = "; 'catsuite repair " + file + "' mends it";
-  const std::string f = file + ": ";
-  if (p.tooShort) {
-    out.push_back(f + "length " + std::to_string(p.length) + " holds no whole header entry; 'catsuite repair " + file +
-                  "' leaves it alone: " + tooShortReason(p));
-    return out;
-  }
-  if (p.padRecord != 0)
-    out.push_back(f + "length " + std::to_string(p.length) + " is not a multiple of " + std::to_string(kRecord) + ": " + partialRecord(p) + ", so " +
-                  cutEntries(p) + " not whole" + mends + " (pads the record with zero bytes)");
-  if (p.lastBelowOne) {
-    const std::string after = p.mapsAfterHeader.empty()
-                                  ? ", and no entry after it holds a map"
-                                  : ", while " + entryRuns(p.mapsAfterHeader) +
-                                        (p.mapsAfterHeader.size() == 1 && p.mapsAfterHeader[0].first == p.mapsAfterHeader[0].second
-                                             ? " holds a map"
-                                             : " hold maps");
-    out.push_back(f + lowHeader(p) + after + mends + " (the last entry index becomes " + newLast(p) + ")");
-  }
-  if (p.lastPastFile) out.push_back(f + pastFile(p) + mends + " (the last entry index becomes " + newLast(p) + ")");
-  for (const Removal& r : p.removals)
-    out.push_back(f + describe(r) + ": " + cause(r) + mends + (r.count == 1 ? " (removes it)" : " (removes them)"));
-  return out;
+std::string cause(const Removal& r) {
+  return r.repeat ? "left by an interrupted command" : "left by an interrupted command or a power loss";
+}
+
+std::string cutEntries(const DamagePlan& p) {
+  const int first = dir_first_of_record(p.padRecord) + static_cast<int>(p.padBytes / kEntry);
+  const int last = dir_last_of_record(p.padRecord);
+  return first == last ? "entry " + std::to_string(first) + " is" : "entries " + std::to_string(first) + " to " + std::to_string(last) + " are";
+}
+
+std::string partialRecord(const DamagePlan& p) {
+  return "record " + std::to_string(p.padRecord) + " holds " + std::to_string(p.padBytes) + " of its " + std::to_string(kRecord) + " bytes";
+}
+
+std::string lowHeader(const DamagePlan& p) {
+  return p.zeroHeaderRecord ? "record 1 is all zero bytes (the header gives last entry index 0)"
+                            : "header last entry index " + std::to_string(p.last) + " is below 1";
+}
+
+std::string pastFile(const DamagePlan& p) {
+  return "header last entry index " + std::to_string(p.last) + " lies beyond the " + std::to_string(p.records * DIR_ENTRIES_PER_RECORD) +
+         " entries of the file's " + std::to_string(p.records) + (p.records == 1 ? " record" : " records");
+}
+
+std::string newLast(const DamagePlan& p) {
+  return p.rebuiltLast > 1 ? std::to_string(p.rebuiltLast) + ", the last entry that holds a map"
+                           : "1, as no entry holds a map";
+}
+
+std::string pastRecords(const DamagePlan& p) {
+  return "the " + std::to_string(p.length - DIR_MAX_BYTES) + " bytes past its record " + std::to_string(DIR_MAX_RECORDS) +
+         " (byte " + std::to_string(DIR_MAX_BYTES) + "), the last that any catalog can have, which catmnt never reads";
+}
+
+std::string heldBytes(const DamagePlan& p) {
+  return "it held " + std::to_string(p.held.size()) + (p.held.size() == 1 ? " byte: " : " bytes: ") +
+         txt::hex(std::string(p.held.begin(), p.held.end()));
 }
 
 std::vector<std::string> repairLines(const DamagePlan& p, const std::string& file, bool dryRun) {
   std::vector<std::string> out;
   const std::string f = file + ": ";
+  if (p.tooShort) {
+    out.push_back(f + heldBytes(p) + ", part of a header at most");
+    out.push_back(f + (dryRun ? "would be replaced" : "replaced") +
+                  " by the empty header that catmnt initializes (last entry index 1, no map)");
+    return out;
+  }
+  if (p.tooLong) out.push_back(f + pastRecords(p) + ": " + (dryRun ? "would be cut" : "cut"));
   if (p.padRecord != 0)
     out.push_back(f + partialRecord(p) + ": " + (dryRun ? "would be padded" : "padded") +
                   " with zero bytes to a whole record, its bytes kept");
@@ -197,6 +238,17 @@ std::vector<std::string> repairLines(const DamagePlan& p, const std::string& fil
   }
   if (p.lastPastFile)
     out.push_back(f + pastFile(p) + ": " + (dryRun ? "would be lowered" : "lowered") + " to " + newLast(p));
+  for (const Clearing& c : p.clearings) {
+    const std::string named(reinterpret_cast<const char*>(c.cleared.data()), strnlen(reinterpret_cast<const char*>(c.cleared.data()), ENTRY_NAME_BYTES));
+    const std::string entry = "entry " + std::to_string(c.index) + " " + printable(named) + ": the bytes after the first NUL of its name (" +
+                              shownName(&p.image[offsetOf(c.index)]) + ")";
+    if (c.repeats == 0) {
+      out.push_back(f + entry + (dryRun ? " would be cleared" : " cleared") + ", which makes the name reachable");
+    } else {
+      out.push_back(f + entry + " left as they are: cleared, the name would repeat entry " + std::to_string(c.repeats) +
+                    "; 'catsuite remove " + file + " --entry " + std::to_string(c.index) + "' removes the entry");
+    }
+  }
   for (const Removal& r : p.removals)
     out.push_back(f + describe(r) + " (" + cause(r) + "): " + (dryRun ? "would be removed" : "removed"));
   if (p.finalLast != p.last)

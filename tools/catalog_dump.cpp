@@ -1,40 +1,16 @@
 // Directory dumps, record by record.
 #include "catalog_dump.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "catalog_report.h"
 #include "files/format.h"
+#include "text_out.h"
 
 namespace cat::report {
 
 namespace {
-
-// A JSON string as the JSON library writes it (UTF-8 kept as it is).
-void jsonString(std::string& o, const std::string& s) {
-  o.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\b': o += "\\b"; break;
-      case '\f': o += "\\f"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char u[8];
-          std::snprintf(u, sizeof u, "\\u%04x", c);
-          o += u;
-        } else {
-          o.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  o.push_back('"');
-}
 
 void number(std::string& o, long v) {
   char b[24];
@@ -47,20 +23,6 @@ void number(std::string& o, long v) {
   } while (x > 0);
   if (neg) *--p = '-';
   o.append(p, static_cast<size_t>(b + sizeof b - p));
-}
-
-// A field of the CSV: quoted when it holds a comma or a quote.
-void csvField(std::string& o, const std::string& s) {
-  if (s.find_first_of(",\"") == std::string::npos) {
-    o += s;
-    return;
-  }
-  o.push_back('"');
-  for (char c : s) {
-    if (c == '"') o.push_back('"');
-    o.push_back(c);
-  }
-  o.push_back('"');
 }
 
 void jsonMap(std::string& o, const MapRecord& m) {
@@ -80,9 +42,9 @@ void jsonMap(std::string& o, const MapRecord& m) {
   field("item", m.item);
   field("itro", m.itro);
   o += "      \"name\": ";
-  jsonString(o, printable(m.name));
+  txt::jsonString(o, printable(m.name));
   o += ",\n      \"nameBytes\": \"";
-  o += hex(m.nameBytes);
+  o += txt::hex(m.nameBytes);
   o += "\",\n";
   field("reserved", m.reserved);
   field("status", m.status);
@@ -106,7 +68,7 @@ void tableRow(std::string& o, const MapRecord& m) {
 void csvRow(std::string& o, const MapRecord& m) {
   number(o, m.index);
   o.push_back(',');
-  csvField(o, printable(m.name));
+  txt::csvField(o, printable(m.name));
   for (int v : {m.bits, m.status, m.type, m.reserved, m.subj, m.item, m.itro, m.cols, m.byte}) {
     o.push_back(',');
     number(o, v);
@@ -116,8 +78,8 @@ void csvRow(std::string& o, const MapRecord& m) {
 
 }  // namespace
 
-void writeDump(std::ostream& out, const suite::Bytes& bytes, const std::string& file, DumpForm form) {
-  const size_t records = bytes.size() / DIR_RECORD_BYTES;
+void writeDump(std::ostream& out, const suite::Bytes& bytes, uint64_t length, const std::string& file, DumpForm form) {
+  const size_t records = std::min<size_t>(bytes.size(), DIR_MAX_BYTES) / DIR_RECORD_BYTES;
   const int last = records == 0 ? 0 : dir_header_last(bytes.data());
   const int held = static_cast<int>(records * DIR_ENTRIES_PER_RECORD);
   const int maps = last >= 2 ? std::min(last, held) - 1 : 0;
@@ -139,12 +101,12 @@ void writeDump(std::ostream& out, const suite::Bytes& bytes, const std::string& 
       break;
     }
     case DumpForm::Json:
-      o += "{\n  \"file\": ";
-      o += nlohmann::json(file).dump();
-      o += ",\n  \"last\": ";
+      o += "{\n";
+      txt::jsonName(o, "  ", "file", file, false);
+      o += "  \"last\": ";
       number(o, last);
       o += ",\n  \"length\": ";
-      number(o, static_cast<long>(bytes.size()));
+      number(o, static_cast<long>(length));
       o += maps == 0 ? ",\n  \"maps\": []\n}\n" : ",\n  \"maps\": [\n";
       break;
     case DumpForm::Csv: o += "index,name,bits,status,type,reserved,subj,item,itro,cols,byte\n"; break;

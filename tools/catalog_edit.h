@@ -1,7 +1,8 @@
-// Bringing a catalog in line with its map files: maps added and entries removed through the
-// program's own directory routines (FNDMAP, ADDMAP, DELMAP and the move loop), with the menu's
-// lookup of a map file, its header reading and type check, under the session lock. What they
-// write is what the typed commands 2 NAME and 5 NAME write.
+// Bringing a catalog in line with its map files: the menu's ADD and DELETE (the routines of
+// catalog/map_edits.h) run for each name, under the session lock, on names typed as the menu takes
+// them; and entries removed by index (those whose map file is missing, or given by number)
+// through the program's own move loop. What they write is what the typed commands 2 NAME and
+// 5 NAME write.
 #pragma once
 
 #include <ostream>
@@ -17,11 +18,13 @@ struct Request {
   std::vector<std::string> names;  // map names as typed (upper-cased, at most 12 characters)
   bool every = false;              // add: every map file not reached yet; remove: every entry without its file
   bool dryRun = false;             // the same steps on a copy of the project file in memory
+  std::vector<int> entries{};      // remove: entries by their index
+  bool force = false;              // the project file is a catalog, whatever the rule says
 };
 
 // Exit status: 0 every name done, 1 any refused or not found (each said on its line of out),
-// 2 an error (a missing or damaged project file, the project in use), said on err.
-// The folder is listed for add's `every`; every file is reached through the host.
+// 2 an error (a missing, damaged or no catalog, the project in use, a failed write), said on err.
+// The folder is read once for add's `every`; every file is reached through the host.
 int addMaps(Host& host, const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
 int removeMaps(Host& host, const std::string& folder, const Request& r, std::ostream& out, std::ostream& err);
 

@@ -1,6 +1,7 @@
-// Repairing a directory file after an interrupted command or a power loss: under the session
+// Repairing a catalog after an interrupted command, a power loss or bit rot: under the session
 // lock, the damages that catalog_damage.h names are mended through the program's own directory
-// routines, ordered and synced.
+// routines, ordered and synced. Only a catalog is repaired (catalog_kind.h); when nothing is to
+// be mended, repair names the commands that serve check's other findings.
 #pragma once
 
 #include <ostream>
@@ -10,7 +11,9 @@ namespace cat::repair {
 
 // Takes the session lock first (a project in use: 2, nothing on out), then prints each change
 // (or, with dryRun, each change it would make) on out. Returns 0 when the file was repaired or
-// needed nothing, 2 on an error (reported on err), a file of 1 to 31 bytes among them.
-int repair(const std::string& folder, const std::string& file, bool dryRun, std::ostream& out, std::ostream& err);
+// needed nothing, 2 on an error (reported on err): a file that is no catalog (force: taken as one
+// all the same, unless it is one of the suite's own files), one that cannot be read, a failed write.
+int repair(const std::string& folder, const std::string& file, bool dryRun, bool force, std::ostream& out,
+           std::ostream& err);
 
 }  // namespace cat::repair

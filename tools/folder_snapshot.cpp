@@ -1,67 +1,83 @@
 // A folder read once.
 #include "folder_snapshot.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-
-
 namespace cat::report {
 
-FileStart readStart(const std::string& path) {
-  FileStart s;
-  uint8_t b[MAP_HEADER_BYTES];
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return s;
-  std::setvbuf(f, nullptr, _IONBF, 0);  // one read of the header's bytes, no buffer of the library's
-  s.got = std::fread(b, 1, sizeof b, f);
-  s.readable = !std::ferror(f);
-  std::fclose(f);
-  std::copy_n(b, std::min<size_t>(s.got, s.head.size()), s.head.begin());
-  if (s.got == sizeof b) {
-    s.type = map_header_word(b, MAP_TYPE_WORD);
-    s.rows = map_header_word(b, MAP_ROWS_WORD);
-    s.cols = map_header_word(b, MAP_COLS_WORD);
-    s.items = map_header_word(b, MAP_ITEMS_WORD);
-    s.subj = map_header_word(b, MAP_SUBJ_WORD);
-  }
-  return s;
-}
+namespace {
+std::string withSlash(const std::string& folder) { return folder.empty() || folder.back() == '/' ? folder : folder + "/"; }
+}  // namespace
 
-FolderSnapshot::FolderSnapshot(const std::string& folder)
-    : folder_(folder), prefix_(folder.empty() || folder.back() == '/' ? folder : folder + "/") {
+FolderSnapshot::FolderSnapshot(const std::string& folder) : folder_(folder), prefix_(withSlash(folder)) {
   listings_.holdSteady();
   readStarts();
 }
 
 FolderSnapshot::FolderSnapshot(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names)
-    : folder_(folder), prefix_(folder.empty() || folder.back() == '/' ? folder : folder + "/") {
+    : folder_(folder), prefix_(withSlash(folder)) {
   listings_.holdSteady();
   listings_.adopt(folder_, std::move(names));
   readStarts();
 }
 
 void FolderSnapshot::readStarts() {
-  std::error_code ec;
+  size_t names = 0;
+  listings_.eachName(folder_, [&names](std::string_view, PathKind) { ++names; });
+  starts_.reserve(names);
+  files_.reserve(names);
+  index_.reserve(names);
   listings_.eachName(folder_, [&](std::string_view name, PathKind kind) {
     std::string n(name);
-    if (kind == PathKind::Other || (kind == PathKind::Unknown && !std::filesystem::is_regular_file(prefix_ + n, ec)))
+    if (kind == PathKind::Other) {  // a folder: never opened as a file
+      FileFacts f;
+      f.kind = FileKind::Folder;
+      others_.emplace(std::move(n), f);
       return;
-    starts_.emplace(n, readStart(prefix_ + n));
+    }
+    tool::FileStart s = tool::readFileStart(prefix_ + n, kind == PathKind::File);
+    if (s.facts.kind != FileKind::Regular || s.facts.pseudo) {
+      others_.emplace(std::move(n), s.facts);
+      return;
+    }
+    index_.emplace(n, static_cast<uint32_t>(starts_.size()));
+    starts_.push_back(std::move(s));
     files_.push_back(std::move(n));
   });
 }
 
-const FileStart* FolderSnapshot::start(const std::string& name) const {
-  auto it = starts_.find(name);
-  return it == starts_.end() ? nullptr : &it->second;
+std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
+  const size_t cut = hostPath.find_last_of('/');
+  if (cut == std::string::npos || cut + 1 != prefix_.size() || hostPath.compare(0, cut + 1, prefix_) != 0) return {};
+  return hostPath.substr(cut + 1);
 }
 
-FileStart FolderSnapshot::startAt(const std::string& hostPath) const {
-  const size_t cut = hostPath.find_last_of('/');
-  if (cut != std::string::npos && hostPath.compare(0, cut + 1, prefix_) == 0)
-    if (const FileStart* s = start(hostPath.substr(cut + 1))) return *s;
-  return readStart(hostPath);
+const tool::FileStart* FolderSnapshot::start(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &starts_[it->second];
+}
+
+const tool::FileStart& FolderSnapshot::startAt(const std::string& hostPath) {
+  if (const tool::FileStart* s = start(inFolder(hostPath))) return *s;
+  auto it = outside_.find(hostPath);
+  if (it == outside_.end()) it = outside_.emplace(hostPath, tool::readFileStart(hostPath)).first;
+  return it->second;
+}
+
+const FileFacts& FolderSnapshot::factsAt(const std::string& hostPath, PathKind kind) {
+  const std::string name = inFolder(hostPath);
+  if (const tool::FileStart* s = start(name)) return s->facts;
+  if (auto it = others_.find(name); it != others_.end()) return it->second;
+  if (!name.empty() && kind == PathKind::Missing) return missing_;
+  // Outside the folder, or a name it did not list.
+  auto it = looked_.find(hostPath);
+  if (it == looked_.end()) it = looked_.emplace(hostPath, probePath(hostPath)).first;
+  return it->second;
+}
+
+std::string FolderSnapshot::path(const std::string& fileName, bool& file) {
+  PathKind kind = PathKind::Unknown;
+  std::string p = resolve(fileName, kind);
+  file = factsAt(p, kind).readable();
+  return p;
 }
 
 }  // namespace cat::report

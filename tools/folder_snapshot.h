@@ -1,50 +1,57 @@
-// A folder read once, for the tools that look at every file in it (check, scan): its regular
-// files in byte order of their names, the start of each (what a directory header and a map
-// header need), and steady name listings for the lookups made in it meanwhile.
+// A folder read once, for the tools that look at every file in it (check, scan, add --all): its
+// regular files in byte order of their names with the start of each (what a directory header
+// and a map header need, never more), the names that are no regular files with what they are,
+// and steady name listings for the lookups made in it meanwhile (the folder does not change while
+// it is read).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "files/format.h"
+#include "common.h"
 #include "platform/dosname.h"
+#include "typed_names.h"
 
 namespace cat::report {
 
-struct FileStart {
-  bool readable = false;
-  size_t got = 0;                  // bytes of the map header's length that the file holds
-  std::array<uint8_t, DIR_ENTRY_BYTES> head{};  // its first bytes: a directory header entry's
-  int type = 0, rows = 0, cols = 0, items = 0, subj = 0;  // the map header's words, when it is whole
-  bool wholeHeader() const { return got == MAP_HEADER_BYTES; }
-};
-
-// The start of one file, read now.
-FileStart readStart(const std::string& path);
-
-class FolderSnapshot {
+class FolderSnapshot final : public names::NameLookup {
  public:
   explicit FolderSnapshot(const std::string& folder);
   // The same from names with what each is, listed by the caller already.
   FolderSnapshot(const std::string& folder, std::vector<std::pair<std::string, PathKind>> names);
   const std::string& folder() const { return folder_; }
+  // The regular files, in byte order of their names.
   const std::vector<std::string>& files() const { return files_; }
-  // The start of a file of the folder by its name there, or null.
-  const FileStart* start(const std::string& name) const;
-  // The start of the file at a host path: the snapshot's when it lies in the folder, else read now.
-  FileStart startAt(const std::string& hostPath) const;
-  // Name lookups in the folder as catmnt makes them; the folder does not change meanwhile.
+  // The start of a regular file of the folder by its name there, or null.
+  const tool::FileStart* start(const std::string& name) const;
+  // The start of the file at a host path: the snapshot's when it lies in the folder, else read
+  // (once) now.
+  const tool::FileStart& startAt(const std::string& hostPath);
+  // What is at a host path that a lookup gave: the snapshot's facts when it lies in the folder,
+  // else looked at (once) now.
+  const FileFacts& factsAt(const std::string& hostPath, PathKind kind);
+  // Name lookups in the folder as catmnt makes them.
   std::string resolve(const std::string& name, PathKind& kind) { return listings_.resolve(folder_, name, kind); }
+  std::string path(const std::string& fileName, bool& file) override;
+  // The host path of a name of the folder.
+  std::string at(const std::string& name) const { return prefix_ + name; }
 
  private:
+  template <class T>
+  using ByName = std::unordered_map<std::string, T>;
   std::string folder_, prefix_;
   FolderListings listings_;
   std::vector<std::string> files_;
-  std::unordered_map<std::string, FileStart> starts_;
+  std::vector<tool::FileStart> starts_;  // of the files, in their order
+  ByName<uint32_t> index_;              // a file's place among them by its name
+  ByName<FileFacts> others_;            // names of the folder that are no regular files
+  ByName<tool::FileStart> outside_;    // files elsewhere, read when asked for
+  ByName<FileFacts> looked_;           // paths elsewhere, looked at when asked for
+  const FileFacts missing_{};
   void readStarts();
+  // The name in the folder of a host path that lies in it, or "".
+  std::string inFolder(const std::string& hostPath) const;
 };
 
 }  // namespace cat::report

@@ -1,26 +1,47 @@
-// A host over another one for the tools that must not change the disk where they only look (a
-// scan, a dry run): names, file tests, locks and the console are the inner host's; nothing is
-// removed and no folder needs a sync. Each tool says how it opens files.
+// The host that catsuite runs the program's own routines on, over the machine's: every file opened
+// for its content is a regular file on no pseudo file system, looked at before it is opened and
+// opened without waiting (a FIFO, a device or a file of /proc is never read, and never blocks);
+// nothing is removed. A host that only reads (a scan, the suite's files read, a dry run) opens
+// every file for reading alone and creates none; a dry run's copy of a catalog is a file of the
+// in-memory host, where its writes stay.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/mem_host.h"
+#include "platform/file_probe.h"
 #include "platform/host.h"
 
 namespace cat {
 
-class GuardedHost : public Host {
+class GuardedHost final : public Host {
  public:
-  explicit GuardedHost(Host& inner) : inner_(inner) {}
+  GuardedHost(Host& inner, bool readsOnly) : inner_(inner), readsOnly_(readsOnly), copies_(inner.console()) {}
+  // A dry run: the file at the host path is this copy in memory from now on.
+  void copyOf(const std::string& path, std::vector<uint8_t> bytes);
+  // The files that an open turned away, with what they are.
+  const std::map<std::string, FileFacts>& refused() const { return refused_; }
+
   std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
-  bool isFile(const std::string& path) override { return inner_.isFile(path); }
+  bool isFile(const std::string& path) override { return copied(path) || inner_.isFile(path); }
+  std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
+                                 HostErr& err) override;
   HostErr remove(const std::string&) override { return HostErr::Access; }
-  bool syncFolder(const std::string&) override { return true; }
+  bool syncFolder(const std::string& path) override { return readsOnly_ || inner_.syncFolder(path); }
   std::unique_ptr<HostLock> lock(const std::string& path, HostErr& err) override { return inner_.lock(path, err); }
   ConsoleIo& console() override { return inner_.console(); }
   const std::vector<std::string>& args() const override { return inner_.args(); }
   uint32_t uniqueSeed() const override { return inner_.uniqueSeed(); }
 
- protected:
+ private:
+  bool copied(const std::string& path) const { return copies_.has(path); }
   Host& inner_;
+  bool readsOnly_;
+  MemHost copies_;
+  std::map<std::string, FileFacts> refused_;
 };
 
 }  // namespace cat

@@ -45,16 +45,15 @@ std::string nameProblem(const std::string& argument, const std::string& value, s
   if (name.size() > value.size() && name.compare(0, value.size(), value) == 0)
     return what + "fills its field of " + std::to_string(words) +
            " characters and runs on into the field after it: catmnt would open " + quoted(name);
-  std::string why;
-  if (value.find(':') != std::string::npos) {
-    why = "a drive letter's colon becomes a blank: catmnt names no drive, a path beginning with a backslash starts "
-          "at the root of the current drive";
-  } else if (name.size() < value.size() && value[name.size()] == ' ') {
-    why = "a blank ends the name";
-  } else {
-    why = "each character other than a digit, a letter, a full stop or a backslash becomes a blank";
-  }
-  return what + "catmnt would open " + quoted(name) + " (" + why + ")";
+  return what + "catmnt would open " + quoted(name) + " (" + changeReason(value, name) + ")";
+}
+
+std::string changeReason(const std::string& value, const std::string& name) {
+  if (value.find(':') != std::string::npos)
+    return "a drive letter's colon becomes a blank: catmnt names no drive, a path beginning with a backslash starts "
+           "at the root of the current drive";
+  if (name.size() < value.size() && value[name.size()] == ' ') return "a blank ends the name";
+  return "each character other than a digit, a letter, a full stop or a backslash becomes a blank";
 }
 
 std::vector<std::string> openProblems(const ProjectSettings& spec, const OpenOptions& opts) {

@@ -17,6 +17,10 @@ namespace cat::suite {
 std::string nameProblem(const std::string& argument, const std::string& value, size_t words, bool opened,
                         const std::string& runOn = "");
 
+// Why catmnt makes the file name `name` of the text `value`, which it does not keep as it is (a
+// drive letter's colon, a blank, a character it turns into a blank).
+std::string changeReason(const std::string& value, const std::string& name);
+
 // Every problem with the names of an open command, in the order of its arguments.
 std::vector<std::string> openProblems(const ProjectSettings& spec, const OpenOptions& opts);
 

@@ -4,23 +4,23 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
+#include "catalog_kind.h"
 #include "catalog_report.h"
-#include "files/opnfil.h"
+#include "common.h"
 #include "folder_snapshot.h"
-#include "files/format.h"
-#include "guarded_host.h"
-#include "platform/stream_console.h"
-#include "platform/dosname.h"
 #include "platform/folder_os.h"
+#include "platform/stream_console.h"
 #include "platform/system_host.h"
-#include "startup/rdintr.h"
+#include "suite_names.h"
+#include "text_out.h"
+#include "typed_names.h"
 
 namespace cat::scan {
 
@@ -28,92 +28,80 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The host of a scan: every file opened for reading only, nothing created or removed.
-class ReadOnlyHost final : public GuardedHost {
- public:
-  explicit ReadOnlyHost(Host& inner) : GuardedHost(inner) {}
-  std::unique_ptr<HostFile> open(const std::string& path, OpenMode, bool, bool, HostErr& err) override {
-    return inner_.open(path, OpenMode::ReadOnly, false, false, err);
-  }
-};
-
 struct Folder {
   std::string path;
-  std::vector<std::string> files;
   std::vector<std::pair<std::string, PathKind>> names;  // every name of the folder with what it is
 };
 
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+std::string withSlash(const std::string& p) { return p.empty() || p.back() == '/' ? p : p + "/"; }
+
+std::string linkTarget(const std::string& path) {
+  std::error_code ec;
+  const fs::path t = fs::read_symlink(path, ec);
+  return ec ? std::string() : t.generic_string();
 }
 
-std::string baseName(const std::string& path) {
-  const auto cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// The first 32 bytes of a directory file: all zero but L, from 1 to 32,767.
-bool readsAsDirectoryHeader(const report::FileStart& s) {
-  if (s.got < DIR_ENTRY_BYTES) return false;
-  for (int i = 0; i < HEADER_LAST_OFF; ++i)
-    if (s.head[static_cast<size_t>(i)] != 0) return false;
-  return dir_header_last(s.head.data()) >= 1;
-}
-
-// The file name that a name of word text opens in the folder, "" when it is not acceptable.
-std::string fileName(CWords words) {
-  std::array<Word, 25> n{};
-  copyWords(n, words, static_cast<int32_t>(std::min<size_t>(words.size(), 25)));
-  const std::string f = MKFNAM(n);
-  return static_cast<uint8_t>(f[0]) < '0' ? std::string() : trimRight(f);
-}
-
-void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, std::vector<std::string>& errors,
+void walk(const std::vector<std::string>& roots, bool followLinks, std::vector<Folder>& folders, Report& r,
           const Progress& progress) {
-  std::set<std::string> seen;  // folders by their canonical path: no link loop is followed twice
-  for (const std::string& root : roots) {
-    std::vector<std::string> stack{root};
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-      errors.push_back(root + ": not a folder");
+  std::set<FileId> seen;  // folders by their identity: none is walked twice, however reached
+  for (std::string root : roots) {
+#ifdef _WIN32
+    std::replace(root.begin(), root.end(), '\\', '/');
+#endif
+    const FileFacts top = probePath(root);
+    if (top.kind != FileKind::Folder) {
+      r.errors.push_back(root + ": " + (top.kind == FileKind::Missing && top.reason.empty() ? "no such folder"
+                                        : top.reason.empty() ? tool::kindText(top.kind) + ", not a folder"
+                                                             : "cannot be looked at: " + top.reason));
       continue;
     }
+    if (top.pseudo) {
+      r.skipped.push_back({root, "", "a folder of a pseudo file system, not walked"});
+      continue;
+    }
+    std::vector<std::string> stack{root};
     while (!stack.empty()) {
       const std::string p = stack.back();
       stack.pop_back();
-      const std::string canon = fs::canonical(p, ec).string();
-      if (ec) {
-        errors.push_back(p + ": cannot be read (" + ec.message() + "); skipped");
+      const FileFacts here = probePath(p);
+      if (here.kind != FileKind::Folder) {
+        r.errors.push_back(p + ": cannot be read (" + (here.reason.empty() ? "gone" : here.reason) + "); skipped");
         continue;
       }
-      if (!seen.insert(canon).second) continue;
-      Folder f{p, {}, {}};
-      std::vector<std::string> below;
-      // The folder's names with what the listing says each is; for a link (or a name the
-      // listing cannot tell), what the path leads to.
+      if (here.pseudo) {
+        r.skipped.push_back({p, "", "a folder of a pseudo file system, not walked"});
+        continue;
+      }
+      if (!seen.insert(here.id).second) continue;
+      Folder f{p, {}};
       std::vector<std::pair<std::string, PathKind>> names;
       if (!machineFolders().listNames(p, names)) {
-        errors.push_back(p + ": cannot be read; skipped");
+        r.errors.push_back(p + ": cannot be read; skipped");
         continue;
       }
-      const std::string prefix = p.empty() || p.back() == '/' ? p : p + "/";
+      const std::string prefix = withSlash(p);
+      std::vector<std::string> below;
       for (auto& [name, kind] : names) {
-        bool dir = kind == PathKind::Other, file = kind == PathKind::File;
         if (kind == PathKind::Unknown) {
-          std::error_code se;
-          const fs::file_status st = fs::status(prefix + name, se);
-          dir = fs::is_directory(st);
-          file = fs::is_regular_file(st);
-        }
-        if (dir) {
+          // A link, or a name the listing cannot tell: what the path is, and leads to.
+          const FileFacts facts = probePath(prefix + name);
+          if (facts.kind == FileKind::Folder) {
+            if (facts.link && !followLinks) {
+              r.skipped.push_back({prefix + name, linkTarget(prefix + name), "a link to a folder, not followed (--follow-links follows it)"});
+            } else if (facts.pseudo) {
+              r.skipped.push_back({prefix + name, linkTarget(prefix + name), "leads into a pseudo file system, not followed"});
+            } else {
+              below.push_back(prefix + name);
+            }
+            kind = PathKind::Other;
+          } else if (facts.kind == FileKind::Regular && !facts.pseudo) {
+            kind = PathKind::File;
+          }
+        } else if (kind == PathKind::Other) {
           below.push_back(prefix + name);
-        } else if (file) {
-          f.files.push_back(name);
         }
-        f.names.emplace_back(std::move(name), dir ? PathKind::Other : file ? PathKind::File : PathKind::Unknown);
+        f.names.emplace_back(std::move(name), kind);
       }
-      std::sort(f.files.begin(), f.files.end());
       std::sort(below.rbegin(), below.rend());
       for (auto& b : below) stack.push_back(std::move(b));
       folders.push_back(std::move(f));
@@ -122,194 +110,185 @@ void walk(const std::vector<std::string>& roots, std::vector<Folder>& folders, s
   }
 }
 
-// Everything of one folder.
+Project rowOf(const Folder& folder, const std::string& file, const std::string& role) {
+  Project p;
+  p.folder = folder.path;
+  p.file = file;
+  p.role = role;
+  return p;
+}
+
+// Everything of one folder but the lock probes.
 void scanFolder(const Folder& folder, std::vector<Project>& out, std::vector<std::string>& errors) {
   std::istringstream noInput;
   std::ostringstream sink;
   StreamConsole console(noInput, sink, sink);
   SystemHost system(folder.path, {}, console);
-  ReadOnlyHost host(system);
-
-  std::string named, master;
-  bool hasIntrproc = false;
-  for (const std::string& f : folder.files)
-    if (sameIgnoringCase(f, "INTRPROC")) hasIntrproc = true;
-  if (hasIntrproc) {
-    // The program's own readers: the state file's names override INTRPROC's, as at start-up.
-    Console con(host.console());
-    IoSystem io(host, con);
-    Run run(io);
-    bool read = true;
-    try {
-      RDINTR(run);
-    } catch (const ProgramExit&) {
-      read = false;
-    }
-    io.programEnd(0);
-    if (!read) {
-      Project p;
-      p.folder = folder.path;
-      p.file = "INTRPROC";
-      p.role = "project";
-      p.exists = false;
-      p.findings.push_back({"suite-files", "INTRPROC: cannot be read as the suite's inter-process and state files"});
-      out.push_back(p);
-    } else {
-      named = fileName(run.paths.project);
-      master = fileName(run.paths.master);
-    }
+  const suite::SuiteNames names = suite::readSuiteNames(system, folder.path);
+  if (!names.problem.empty()) {
+    Project p = rowOf(folder, names.problem.substr(0, names.problem.find(':')), "project");
+    p.exists = false;
+    p.findings.push_back(report::suiteFiles(names.problem));
+    out.push_back(std::move(p));
   }
-  std::string namedPath = named.empty() ? std::string() : host.resolve(named);
-  std::string masterPath = master.empty() ? std::string() : host.resolve(master);
-  const bool masterOpens = !masterPath.empty() && host.isFile(masterPath) && std::ifstream(masterPath, std::ios::binary);
+  const FileFacts masterFacts = names.masterPath.empty() ? FileFacts{} : probePath(names.masterPath);
+  const bool masterOpens = masterFacts.readable();
 
   // The folder read once: each file's start, for the headers looked at here and by check.
   report::FolderSnapshot snapshot(folder.path, folder.names);
-  std::vector<std::string> candidates;
-  if (!named.empty() && host.isFile(namedPath)) candidates.push_back(baseName(namedPath));
-  const std::string prefix = folder.path.empty() || folder.path.back() == '/' ? folder.path : folder.path + "/";
-  const std::string namedBase = namedPath.empty() ? std::string() : baseName(namedPath);
-  for (const std::string& f : folder.files) {
-    if (!namedBase.empty() && namedBase == f) continue;
-    const report::FileStart* start = snapshot.start(f);
-    const report::FileStart s = start != nullptr ? *start : report::readStart(prefix + f);
-    if (readsAsDirectoryHeader(s)) candidates.push_back(f);
-    if (!s.readable) errors.push_back(prefix + f + ": cannot be read");
-  }
-  if (!named.empty() && !host.isFile(namedPath)) {
-    Project p;
-    p.folder = folder.path;
-    p.file = named;
-    p.role = "project";
-    p.exists = false;
-    p.master = master;
-    p.masterOpens = masterOpens;
-    p.findings.push_back({"project-missing", named + ": named by the suite's files but not in the folder"});
-    out.push_back(p);
-  }
-  for (const std::string& f : candidates) {
-    const std::string path = (fs::path(folder.path) / f).string();
-    Project p;
-    p.folder = folder.path;
-    p.file = f;
-    const bool isMaster = !masterPath.empty() && host.isFile(masterPath) && baseName(masterPath) == f &&
-                          fs::path(masterPath).parent_path() == fs::path(folder.path);
-    if (isMaster) p.role = "master";
-    if (!namedPath.empty() && baseName(namedPath) == f) p.role = "project";
-    if (p.role == "project") {
-      p.master = master;
+  const std::string prefix = withSlash(folder.path);
+  struct Candidate {
+    std::string file, path, role;
+  };
+  std::vector<Candidate> candidates;
+  if (!names.project.empty()) {
+    const FileFacts f = probePath(names.projectPath);
+    if (f.readable()) {
+      const bool here = names.projectPath.compare(0, prefix.size(), prefix) == 0;
+      candidates.push_back({here ? names.projectPath.substr(prefix.size()) : names.project, names.projectPath, "project"});
+    } else {
+      Project p = rowOf(folder, names.project, "project");
+      p.exists = false;
+      p.master = names.master;
       p.masterOpens = masterOpens;
+      p.findings.push_back(f.kind == FileKind::Missing && f.reason.empty() ? report::projectMissing(txt::shown(names.project))
+                                                                           : report::notAFile(txt::shown(names.project), tool::unreadable(f)));
+      out.push_back(std::move(p));
     }
-    {
-      const report::FileStart* start = snapshot.start(f);
-      const report::FileStart s = start != nullptr ? *start : report::readStart(path);
-      if (s.got >= DIR_ENTRY_BYTES) {
-        const int last = dir_header_last(s.head.data());
-        p.maps = last >= 1 ? last - 1 : 0;
-      }
-    }
-    HostErr e = HostErr::None;
-    auto held = system.lock(path, e);  // released at once
-    p.inUse = !held && e == HostErr::Busy;
-    held.reset();
-    try {
-      for (std::string& t : report::checkCatalog(snapshot, f).findings) {
-        Finding x{kindOf(t), std::move(t)};
-        // The MASTER directory lists the suite's maps, not this folder's: only its own shape counts.
-        if (p.role == "master" && (x.kind == "uncatalogued-map" || x.kind == "missing-map" ||
-                                   x.kind == "header-mismatch" || x.kind == "shared-map-file" ||
-                                   x.kind == "short-map-header"))
-          continue;
-        p.findings.push_back(std::move(x));
-      }
-    } catch (const std::exception& ex) {
-      errors.push_back(path + ": " + ex.what());
+  }
+  for (const std::string& f : snapshot.files()) {
+    const std::string path = snapshot.at(f);
+    if (path == names.projectPath || !names.ownRole(path).empty()) continue;
+    const tool::FileStart& s = *snapshot.start(f);
+    if (!s.read) {
+      errors.push_back(path + ": cannot be read: " + s.facts.reason);
       continue;
     }
-    for (const Finding& x : p.findings)
-      if (x.kind == "length" || x.kind == "no-header" || x.kind == "last-index") p.damaged = true;
+    if (path == names.masterPath) {
+      candidates.push_back({f, path, "master"});
+    } else if (report::readsAsDirectoryHeader(s.head.data(), s.got)) {
+      candidates.push_back({f, path, "catalog"});
+    }
+  }
+  names::Typist typist;
+  for (const Candidate& c : candidates) {
+    Project p = rowOf(folder, c.file, c.role);
+    p.path = c.path;
+    if (c.role == "project") {
+      p.master = names.master;
+      p.masterOpens = masterOpens;
+    }
+    report::CatalogBytes bytes{c.file, c.path, {}, 0, c.role != "master"};
+    FileFacts facts;
+    if (!tool::readCatalog(bytes.path, bytes.bytes, bytes.length, facts)) {
+      errors.push_back(bytes.path + ": " + tool::unreadable(facts));
+      continue;
+    }
+    p.id = facts.id;
+    const report::CheckReport r = report::checkCatalog(snapshot, names, typist, bytes);
+    p.findings = r.findings;
+    p.maps = r.maps;
+    p.catmntMaps = r.catmntMaps;
+    p.isNew = r.isNew;
+    p.damaged = r.damaged();
     out.push_back(std::move(p));
   }
-}
-
-std::string csvField(const std::string& s) {
-  if (s.find_first_of(",\"\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
 }
 
 std::string kindsText(const Project& p) {
   std::string s;
   for (const auto& [k, n] : p.kinds()) s += (s.empty() ? "" : ", ") + std::to_string(n) + " " + k;
-  return s.empty() ? "none" : s;
+  if (s.empty()) return p.isNew ? "new" : "none";
+  return s;
 }
 
 std::string masterText(const Project& p) {
   if (p.master.empty()) return "-";
-  return p.master + (p.masterOpens ? "" : " (does not open)");
+  return txt::shown(p.master) + (p.masterOpens ? "" : " (does not open)");
+}
+
+std::string mapsText(const Project& p) {
+  if (!p.exists) return "-";
+  return std::to_string(p.maps) + (p.catmntMaps != p.maps && !p.isNew ? " (catmnt " + std::to_string(p.catmntMaps) + ")" : "");
+}
+
+std::string skippedText(const Skipped& s) {
+  return txt::shown(txt::hostPath(s.path)) + (s.target.empty() ? "" : " -> " + txt::shown(txt::hostPath(s.target))) + ": " + s.why;
+}
+
+// A JSON member of a name of any bytes: its text, and its bytes when it is not UTF-8.
+void name(nlohmann::json& j, const std::string& key, const std::string& bytes) {
+  j[key] = txt::textOf(bytes);
+  if (!txt::isUtf8(bytes)) j[key + "Bytes"] = txt::hex(bytes);
 }
 
 }  // namespace
 
 std::map<std::string, int> Project::kinds() const {
   std::map<std::string, int> k;
-  for (const Finding& f : findings) ++k[f.kind];
+  for (const report::Finding& f : findings)
+    if (!report::isNote(f.kind)) ++k[report::kindName(f.kind)];
   return k;
 }
 
-std::string kindOf(const std::string& f) {
-  static const std::vector<std::pair<std::string, const char*>> kTable = {
-      {"is not a multiple of " + std::to_string(DIR_RECORD_BYTES), "length"},
-      {"holds no header record", "no-header"},
-      {"header last entry index", "last-index"},
-      {"left by an interrupted command", "residue"},
-      {"has an empty name", "empty-name"},
-      {"name repeats entry", "repeated-name"},
-      {"map file not found", "missing-map"},
-      {"leads to the same map file", "shared-map-file"},
-      {"map file has no complete header", "short-map-header"},
-      {"map header gives", "header-mismatch"},
-      {"the catalog does not list it", "uncatalogued-map"},
-  };
-  for (const auto& [text, kind] : kTable)
-    if (f.find(text) != std::string::npos) return kind;
-  return "other";
+size_t Project::counted() const {
+  return static_cast<size_t>(std::count_if(findings.begin(), findings.end(), [](const report::Finding& f) { return !report::isNote(f.kind); }));
 }
 
-Report scan(const std::vector<std::string>& roots, unsigned jobs, const Progress& progress) {
+Report scan(const std::vector<std::string>& roots, const Options& options) {
   Report r;
   std::vector<Folder> folders;
-  walk(roots, folders, r.errors, progress);
+  walk(roots, options.followLinks, folders, r, options.progress);
   r.folders = folders.size();
   std::vector<std::vector<Project>> found(folders.size());
   std::vector<std::vector<std::string>> errors(folders.size());
-  std::atomic<size_t> next{0}, projects{0}, done{0};
+  std::atomic<size_t> next{0}, projects{0};
   std::mutex shown;
   auto work = [&]() {
     for (size_t i; (i = next.fetch_add(1)) < folders.size();) {
       scanFolder(folders[i], found[i], errors[i]);
       projects += found[i].size();
-      ++done;
-      if (progress.show) {
+      if (options.progress.show) {
         std::lock_guard<std::mutex> g(shown);
-        progress.show(folders.size(), projects.load(), folders[i].path);
+        options.progress.show(folders.size(), projects.load(), folders[i].path);
       }
     }
   };
-  jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(std::max<size_t>(folders.size(), 1))));
-  if (jobs == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (unsigned j = 0; j < jobs; ++j) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
+  // The caller's thread reads too; the others come as far as the system lets them.
+  const unsigned jobs = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(std::max<size_t>(folders.size(), 1))));
+  std::vector<std::thread> pool;
+  for (unsigned j = 1; j < jobs; ++j) {
+    try {
+      if (options.beforeThread) options.beforeThread();
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the system starts no more: the threads there are read it all
+    }
   }
+  work();
+  for (auto& t : pool) t.join();
+
+  // Each catalog once by its identity (the first path in the walk's order), then the probes of
+  // the sessions' locks, one at a time, let go at once.
+  std::set<FileId> seen;
+  std::istringstream noInput;
+  std::ostringstream sink;
+  StreamConsole console(noInput, sink, sink);
+  SystemHost system(".", {}, console);
   for (size_t i = 0; i < folders.size(); ++i) {
-    for (auto& p : found[i]) r.projects.push_back(std::move(p));
+    std::sort(found[i].begin(), found[i].end(), [](const Project& a, const Project& b) { return a.file < b.file; });
+    for (auto& p : found[i]) {
+      if (p.exists && p.id != FileId{} && !seen.insert(p.id).second) continue;
+      if (p.exists) {
+        HostErr e = HostErr::None;
+        auto held = system.lock(p.path, e);
+        p.inUse = !held && e == HostErr::Busy;
+      }
+      r.projects.push_back(std::move(p));
+    }
     for (auto& e : errors[i]) r.errors.push_back(std::move(e));
   }
-  std::sort(r.projects.begin(), r.projects.end(), [](const Project& a, const Project& b) {
+  std::stable_sort(r.projects.begin(), r.projects.end(), [](const Project& a, const Project& b) {
     return a.folder != b.folder ? a.folder < b.folder : a.file < b.file;
   });
   std::sort(r.errors.begin(), r.errors.end());
@@ -320,37 +299,40 @@ std::string toTable(const Report& r) {
   std::vector<std::array<std::string, 7>> rows;
   rows.push_back({"FOLDER", "FILE", "ROLE", "MAPS", "IN USE", "MASTER", "FINDINGS"});
   for (const Project& p : r.projects)
-    rows.push_back({p.folder, p.file, p.role, p.exists ? std::to_string(p.maps) : "-",
-                    p.inUse ? "yes" : "no", p.role == "project" ? masterText(p) : "", kindsText(p)});
+    rows.push_back({txt::shown(txt::hostPath(p.folder)), txt::shown(p.file), p.role, mapsText(p), p.inUse ? "yes" : "no",
+                    p.role == "project" ? masterText(p) : "", kindsText(p)});
   std::array<size_t, 7> w{};
   for (const auto& row : rows)
-    for (size_t i = 0; i < row.size(); ++i) w[i] = std::max(w[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i) w[i] = std::max(w[i], report::shownWidth(row[i]));
   std::ostringstream o;
   for (const auto& row : rows) {
     std::string line;
     for (size_t i = 0; i < row.size(); ++i) {
       const bool right = i == 3;
-      const std::string pad(w[i] - row[i].size(), ' ');
+      const std::string pad(w[i] - report::shownWidth(row[i]), ' ');
       line += (i ? "  " : "") + (right ? pad + row[i] : row[i] + (i + 1 < row.size() ? pad : ""));
     }
     o << line << "\n";
   }
-  for (const std::string& e : r.errors) o << "error: " << e << "\n";
+  for (const Skipped& s : r.skipped) o << "skipped: " << skippedText(s) << "\n";
+  for (const std::string& e : r.errors) o << "error: " << txt::shown(txt::hostPath(e)) << "\n";
   o << summary(r) << "\n";
   return o.str();
 }
 
 std::string summary(const Report& r) {
-  size_t whole = 0, damaged = 0, withFindings = 0, inUse = 0, findings = 0;
+  size_t whole = 0, fresh = 0, damaged = 0, withFindings = 0, inUse = 0, findings = 0;
   for (const Project& p : r.projects) {
-    whole += p.findings.empty();
+    const size_t n = p.counted();
+    whole += n == 0 && !p.isNew;
+    fresh += p.isNew;
     damaged += p.damaged;
-    withFindings += !p.findings.empty();
+    withFindings += n != 0;
     inUse += p.inUse;
-    findings += p.findings.size();
+    findings += n;
   }
   std::ostringstream o;
-  o << r.projects.size() << " catalogs in " << r.folders << " folders: " << whole << " whole, " << damaged
+  o << r.projects.size() << " catalogs in " << r.folders << " folders: " << whole << " whole, " << fresh << " new, " << damaged
     << " damaged, " << withFindings << " with findings, " << inUse << " in use; " << findings << " findings, "
     << r.errors.size() << " errors";
   return o.str();
@@ -359,39 +341,60 @@ std::string summary(const Report& r) {
 std::string toJson(const Report& r) {
   nlohmann::json projects = nlohmann::json::array();
   for (const Project& p : r.projects) {
-    nlohmann::json findings = nlohmann::json::array(), kinds = nlohmann::json::object();
-    for (const Finding& f : p.findings) findings.push_back({{"kind", f.kind}, {"text", f.text}});
+    nlohmann::json findings = nlohmann::json::array(), notes = nlohmann::json::array(), kinds = nlohmann::json::object();
+    for (const report::Finding& f : p.findings) {
+      nlohmann::json x{{"kind", report::kindName(f.kind)}, {"text", f.text}, {"entries", f.entries}};
+      (report::isNote(f.kind) ? notes : findings).push_back(std::move(x));
+    }
     for (const auto& [k, n] : p.kinds()) kinds[k] = n;
-    projects.push_back({{"folder", p.folder}, {"file", p.file}, {"role", p.role},
-                        {"exists", p.exists}, {"maps", p.maps}, {"damaged", p.damaged}, {"inUse", p.inUse},
-                        {"master", p.master}, {"masterOpens", p.masterOpens}, {"kinds", kinds},
-                        {"findings", findings}});
+    nlohmann::json j{{"role", p.role}, {"exists", p.exists}, {"maps", p.maps}, {"catmntMaps", p.catmntMaps},
+                     {"new", p.isNew}, {"damaged", p.damaged}, {"inUse", p.inUse}, {"masterOpens", p.masterOpens},
+                     {"kinds", kinds}, {"findings", findings}, {"notes", notes}};
+    name(j, "folder", txt::hostPath(p.folder));
+    name(j, "file", p.file);
+    name(j, "master", p.master);
+    projects.push_back(std::move(j));
   }
-  nlohmann::json j{{"projects", projects}, {"errors", r.errors}, {"folders", r.folders}, {"summary", summary(r)},
-                   {"status", exitStatus(r)}};
+  nlohmann::json errors = nlohmann::json::array(), skipped = nlohmann::json::array();
+  for (const std::string& e : r.errors) errors.push_back(txt::shown(txt::hostPath(e)));
+  for (const Skipped& s : r.skipped) {
+    nlohmann::json j{{"why", s.why}};
+    name(j, "path", txt::hostPath(s.path));
+    name(j, "target", txt::hostPath(s.target));
+    skipped.push_back(std::move(j));
+  }
+  nlohmann::json j{{"projects", projects}, {"errors", errors}, {"skipped", skipped}, {"folders", r.folders},
+                   {"summary", summary(r)}, {"status", exitStatus(r)}};
   return j.dump(2) + "\n";
 }
 
 std::string toCsv(const Report& r) {
   std::ostringstream o;
-  o << "folder,file,role,exists,maps,damaged,in_use,master,master_opens,kinds,finding_kind,finding\n";
+  o << "folder,file,role,exists,maps,catmnt_maps,new,damaged,in_use,master,master_opens,kinds,finding_kind,finding\n";
   for (const Project& p : r.projects) {
-    const std::string head = csvField(p.folder) + "," + csvField(p.file) + "," + (p.role) +
-                             "," + (p.exists ? "yes" : "no") + "," + std::to_string(p.maps) + "," +
-                             (p.damaged ? "yes" : "no") + "," + (p.inUse ? "yes" : "no") + "," + csvField(p.master) +
-                             "," + (p.master.empty() ? "" : p.masterOpens ? "yes" : "no") + "," +
-                             csvField(p.findings.empty() ? "" : kindsText(p));
-    if (p.findings.empty()) o << head << ",,\n";
-    for (const Finding& f : p.findings) o << head << "," << f.kind << "," << csvField(f.text) << "\n";
+    const std::string head = txt::csvField(txt::textOf(txt::hostPath(p.folder))) + "," + txt::csvField(txt::textOf(p.file)) + "," +
+                             p.role + "," + (p.exists ? "yes" : "no") + "," + std::to_string(p.maps) + "," +
+                             std::to_string(p.catmntMaps) + "," + (p.isNew ? "yes" : "no") + "," + (p.damaged ? "yes" : "no") +
+                             "," + (p.inUse ? "yes" : "no") + "," + txt::csvField(txt::textOf(p.master)) + "," +
+                             (p.master.empty() ? "" : p.masterOpens ? "yes" : "no") + "," +
+                             txt::csvField(p.counted() == 0 ? "" : kindsText(p));
+    if (p.counted() == 0) o << head << ",,\n";
+    for (const report::Finding& f : p.findings)
+      if (!report::isNote(f.kind)) o << head << "," << report::kindName(f.kind) << "," << txt::csvField(f.text) << "\n";
   }
-  for (const std::string& e : r.errors) o << csvField(e) << ",,,,,,,,,,error," << csvField(e) << "\n";
+  for (const Skipped& s : r.skipped)
+    o << txt::csvField(txt::textOf(txt::hostPath(s.path))) << ",,,,,,,,,,,,skipped," << txt::csvField(skippedText(s)) << "\n";
+  for (const std::string& e : r.errors) {
+    const std::string t = txt::shown(txt::hostPath(e));
+    o << txt::csvField(t) << ",,,,,,,,,,,,error," << txt::csvField(t) << "\n";
+  }
   return o.str();
 }
 
 int exitStatus(const Report& r) {
   if (!r.errors.empty()) return 2;
   for (const Project& p : r.projects)
-    if (!p.findings.empty()) return 1;
+    if (p.counted() != 0) return 1;
   return 0;
 }
 

@@ -7,7 +7,6 @@
 
 #include "files/directory.h"
 #include "files/format.h"
-#include "files/opnfil.h"
 
 namespace cat {
 
@@ -22,6 +21,59 @@ void readLine(Run& run) {
   READIN(run.in, run.line.text, run.line.len, run.line.pos, last);
 }
 
+// ADD's records, each written as the step it follows is taken.
+class MenuAdd final : public AddSink {
+ public:
+  MenuAdd(IoSystem& io, CWords name) : io_(io), name_(name) {}
+  void headerRead(const AddFacts& f) override {
+    const Word type = f.type;
+    const auto& header = f.header;
+    static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
+    if (type < 6 || (type >= 10 && type <= 12))
+      io_.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
+    if (type >= 6 && type <= 9)
+      io_.writeFormatted(kConsole,
+                         {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
+                         {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
+    if (type >= 16 && type <= 18) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
+    if (type < 1 || type > 18)
+      io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
+                         {type});
+  }
+  void ended(AddOutcome o, const AddFacts&) override {
+    switch (o) {
+      case AddOutcome::DamagedHeader:
+        io_.writeFormatted(kConsole, {lit(" PROJECT FILE HEADER IS DAMAGED - MAP NOT ADDED - USE catsuite repair")}, {});
+        break;
+      case AddOutcome::AlreadyListed:
+        io_.writeFormatted(kConsole, {lit(" THIS NAME ALREADY EXISTS IN THE NAMES LIST")}, {});
+        break;
+      case AddOutcome::NoMapFile: {
+        std::vector<Word> shown(name_.begin(), name_.begin() + 10);
+        for (Word& w : shown) w = lowByte(w);
+        io_.writeFormatted(kConsole, {lit(" CAN NOT OPEN MAP "), A(1).times(10)}, {CWords(shown)});
+        break;
+      }
+      case AddOutcome::NoWholeHeader:
+        io_.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
+        break;
+      case AddOutcome::Added: {
+        static const Layout kAdded{lit(" OK!  MAP ADDED")};
+        io_.writeFormatted(kConsole, kAdded, {});
+        break;
+      }
+      case AddOutcome::IllegalType:  // refused with the type record
+      case AddOutcome::DirectoryFull:  // ADDMAP said so
+      case AddOutcome::EntryAccessFailed:  // the directory routines said so
+        break;
+    }
+  }
+
+ private:
+  IoSystem& io_;
+  CWords name_;  // the name as typed
+};
+
 }  // namespace
 
 void cmdAdd(Run& run) {
@@ -35,66 +87,10 @@ void cmdAdd(Run& run) {
     readLine(run);
     GTWORD(run.in, run.line.text, name, run.line.pos);
   }
-  auto done = [&name]() { name[0] = 0; };
-
-  // A header whose count is below 1 over entries that hold maps: adding at entry 2 would write
-  // over the first of them, so nothing is written until the header is mended.
-  if (mapsPastBadHeader(run.files, kProject)) {
-    io.writeFormatted(kConsole, {lit(" PROJECT FILE HEADER IS DAMAGED - MAP NOT ADDED - USE catsuite repair")}, {});
-    return done();
-  }
-
-  Word found = 0, freeSlot = 0;
-  FNDMAP(run.files, run.counts.maps, name, kProject, found, freeSlot);
-  if (found != 0) {
-    io.writeFormatted(kConsole, {lit(" THIS NAME ALREADY EXISTS IN THE NAMES LIST")}, {});
-    return done();
-  }
-
-  Word status = 0;
-  std::array<Word, 15> fileName{};
-  io.onlyReads(kMapCh);  // a map file is read, never written
-  GTNAM(io, kConsole, run.names, -1, 0, name, fileName, status);
-  OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
-  if (status != 0) {
-    GTNAM(io, kConsole, run.names, -1, 5, name, fileName, status);
-    OPNFIL(io, kMapCh, fileName, 1, MAP_RECORD_BYTES, 2, status);
-    if (status != 0) {
-      std::vector<Word> shown(name.begin(), name.begin() + 10);
-      for (Word& w : shown) w = lowByte(w);
-      io.writeFormatted(kConsole, {lit(" CAN NOT OPEN MAP "), A(1).times(10)}, {CWords(shown)});
-      return done();
-    }
-  }
-
-  std::array<Word, MAP_HEADER_WORDS> header{};
-  RDBLK(run.files, kMapCh, 1, Words(header).subspan(0, MAP_RECORD_WORDS), status);
-  if (status == 0) RDBLK(run.files, kMapCh, 2, Words(header).subspan(MAP_RECORD_WORDS, MAP_RECORD_WORDS), status);
-  if (status != 0) {
-    io.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
-    io.close(kMapCh, Disposition::Keep);
-    return done();
-  }
-  io.close(kMapCh, Disposition::Keep);
-
-  const Word type = at(header, MAP_TYPE_WORD);
-  static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
-  if (type < 6 || (type >= 10 && type <= 12))
-    io.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
-  if (type >= 6 && type <= 9)
-    io.writeFormatted(kConsole,
-                      {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
-                      {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
-  if (type >= 16 && type <= 18) io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
-  if (type < 1 || type > 18) {
-    io.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
-                      {type});
-    return done();
-  }
-  ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, status);
-  static const Layout kAdded{lit(" OK!  MAP ADDED")};
-  if (status == 0) io.writeFormatted(kConsole, kAdded, {});
-  done();
+  MenuAdd records(io, name);
+  AddFacts facts;
+  addNamedMap(run, name, records, facts);
+  name[0] = 0;
 }
 
 void cmdFind(Run& run) {
@@ -161,8 +157,8 @@ void cmdDelete(Run& run) {
     CLRBUF(e, 16);
     GTWORD(run.in, run.line.text, e, run.line.pos);
   }
-  Word status = 0;  // DELMAP reports a name that is not there itself
-  DELMAP(run.files, run.last, run.counts.maps, e, kProject, status);
+  Word index = 0;  // DELMAP reports a name that is not there itself
+  deleteNamedMap(run, e, index);
   run.choiceWord[0] = 0;
 }
 

@@ -115,7 +115,7 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   bool update = false;
   if (maps >= 1) {
     std::array<Word, DIR_ENTRY_WORDS> work{};
-    copyWords(work, name, 10);
+    copyWords(work, name, ENTRY_NAME_STORED);
     Word found = 0, freeSlot = 0;
     FNDMAP(env, maps, work, channel, found, freeSlot);
     if (found != 0) {
@@ -136,9 +136,9 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   }
   if (!update) {
     if (at(name, 1) > 256) {
-      copyWords(entry, name, 5);
+      copyWords(entry, name, ENTRY_NAME_STORED / 2);
     } else {
-      PACKCH(name, entry, 10);
+      PACKCH(name, entry, ENTRY_NAME_STORED);
     }
     for (int i = 6; i <= ENTRY_NAME_WORDS; ++i) put(entry, i, 0);
     put(entry, ENTRY_RESERVED_WORD, 0);
@@ -170,16 +170,19 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
   maps = static_cast<Word>(newLast - 1);
 }
 
-void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status) {
+void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status, Word* foundAt, Words removed) {
   status = 0;
+  if (foundAt != nullptr) *foundAt = 0;
   if (maps < 1) return;
   Word found = 0, freeSlot = 0;
   FNDMAP(env, maps, name, channel, found, freeSlot);
+  if (foundAt != nullptr) *foundAt = found;
   if (found == 0) {
     env.io.writeFormatted(env.conOut, {lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
     status = kNotListed;
     return;
   }
+  copyWords(removed, name, static_cast<int32_t>(removed.size()));
   DELENT(env, last, maps, found, name, channel, status);
 }
 

@@ -10,7 +10,10 @@ namespace cat {
 
 void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Word& freeSlot);
 void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Word channel, Word& status);
-void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status);
+// found, when given, receives the index of the entry found (0 when none was), and removed (16
+// words), when given, the entry as it was before it was removed.
+void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Word& status, Word* found = nullptr,
+            Words removed = {});
 // Removes the entry at the index (2 to last) and closes the gap, as DELMAP does once it has found
 // the map; the buffer (16 words) carries the entries moved.
 void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status);

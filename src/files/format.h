@@ -25,6 +25,8 @@ extern "C" {
 #define DIR_MAX_MAPS (DIR_LAST_INDEX_MAX - 1)
 /* The records that entries 1 to DIR_LAST_INDEX_MAX take (2,048). */
 #define DIR_MAX_RECORDS ((DIR_LAST_INDEX_MAX - 1) / DIR_ENTRIES_PER_RECORD + 1)
+/* The bytes of those records: all of a directory file that any catalog can use. */
+#define DIR_MAX_BYTES ((size_t)DIR_MAX_RECORDS * DIR_RECORD_BYTES)
 
 /* The 1-based word number of a field at a byte offset, and the offset of a word number. */
 #define FORMAT_WORD_AT(offset) ((offset) / 2 + 1)
@@ -35,6 +37,7 @@ extern "C" {
 #define ENTRY_NAME_OFF 0           /* packed text, its characters in byte order */
 #define ENTRY_NAME_BYTES 16
 #define ENTRY_NAME_WORDS 8
+#define ENTRY_NAME_STORED 10       /* the characters of a name that ADD stores (words 1 to 5) */
 #define ENTRY_BITS_OFF 16
 #define ENTRY_BITS_BYTES 1
 #define ENTRY_STATUS_OFF 17

@@ -63,7 +63,7 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
       if (cur() == ';') step();
     }
     const size_t from = static_cast<size_t>(std::max<int32_t>(position, 1) - 1);
-    if (position >= 1 && from + 13 <= line.size() && word.size() >= 12) {
+    if (position >= 1 && from + kWordMax + 1 <= line.size() && word.size() >= static_cast<size_t>(kWordMax)) {
       // The line holds every place the word can reach: its characters are read straight off.
       const Word* l = line.data() + from;
       size_t k = 0;
@@ -75,7 +75,7 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
           if (k == 0) word[0] = c;
           break;
         }
-        if (k == 12) {  // a 13th character
+        if (k == kWordMax) {  // one character too many
           tooLong = true;
           break;
         }
@@ -92,15 +92,15 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
           return;
         }
         ++count;
-        if (count == 13) break;
+        if (count == kWordMax + 1) break;
         put(word, count, c);
         step();
       }
     }
     // Too long: show the 13 characters and take the word from a new line.
     std::vector<Word> shown;
-    for (int p = position - 12; p <= position; ++p) shown.push_back(at(line, p));
-    env.io.writeFormatted(env.conOut, {lit(" WORD TOO LONG "), A(1).times(13), lit(" PLEASE RE-ENTER ")},
+    for (int p = position - kWordMax; p <= position; ++p) shown.push_back(at(line, p));
+    env.io.writeFormatted(env.conOut, {lit(" WORD TOO LONG "), A(1).times(kWordMax + 1), lit(" PLEASE RE-ENTER ")},
                           {CWords(shown)});
     Word scratch = 0;
     READIN(env, line, 80, position, scratch);

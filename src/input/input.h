@@ -21,7 +21,10 @@ struct InputEnv {
 // line is left as it was, position and last are 0.
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last);
 
-// Takes the next word (1 to 12 characters) of the line into the word buffer, stepping over one
+// The most characters a word holds: GTWORD asks for a new line at the one after them.
+constexpr int kWordMax = 12;
+
+// Takes the next word (1 to kWordMax characters) of the line into the word buffer, stepping over one
 // separator of each kind. A parenthesis is a word of its own; one that follows characters of a
 // word ends that word (ROADS(1) gives ROADS, the position staying on the parenthesis).
 void GTWORD(InputEnv& env, Words line, Words word, Word& position);

@@ -1,6 +1,7 @@
-// An in-memory host for the tests and the fuzz harnesses: files in a map, names matched ignoring
-// case, counted reads and writes, locks, and files that can be marked read-only or a disk that can
-// be made full.
+// An in-memory host: files in a map, names matched ignoring case, counted reads and writes, locks,
+// and files that can be marked read-only or a disk that can be made full. The tests and the fuzz
+// harnesses run the program on it; catsuite's dry runs hold their copy of a catalog in it, and its
+// typing of names runs the program's input routines on it.
 #pragma once
 
 #include <map>

@@ -1,5 +1,5 @@
 // The in-memory host.
-#include "support/mem_host.h"
+#include "hosts/mem_host.h"
 
 #include <algorithm>
 
