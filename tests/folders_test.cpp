@@ -23,6 +23,13 @@ namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 constexpr int64_t kT0 = 1'700'000'000 * kSecond;  // some real time
+// Whether a name the folder may hold is first looked up on the disk as given (and then found
+// under the name as asked); on Windows the listing is read first, and names come as it has them.
+#ifdef _WIN32
+constexpr bool kLooksFirst = false;
+#else
+constexpr bool kLooksFirst = true;
+#endif
 
 // A disk in memory, case-sensitive unless it folds case. A folder's stamp is the clock cut to
 // the disk's tick at its last change, unless the folder is frozen (it keeps the stamp it has);
@@ -250,7 +257,7 @@ TEST(FolderListings, NamesThatCameWithoutANewStampAreFound) {
         FolderListings folders(d);
         PathKind kind = PathKind::Unknown;
         d.clock = made + f.listed;
-        ASSERT_EQ(folders.resolve("/d", "ROADS", kind), folds ? "/d/ROADS" : "/d/roads") << what;
+        ASSERT_EQ(folders.resolve("/d", "ROADS", kind), folds && kLooksFirst ? "/d/ROADS" : "/d/roads") << what;
         folders.resolve("/d", "LAKES", kind);  // the folder listed
         folders.resolve("/d", n.asked, kind);  // not there yet
         ASSERT_EQ(kind, PathKind::Missing) << what;
@@ -264,13 +271,16 @@ TEST(FolderListings, NamesThatCameWithoutANewStampAreFound) {
         }
         d.folders["/d"].mtime = stamp;  // the change left the folder's stamp as it was
         const int lists = d.lists;
-        const char* path = folds ? n.foldedPath : n.path;
+        // On Windows a folder that no listing holds yet is listed for the names as it has them:
+        // the new folder's name is the disk's answer, the name in it the one its listing holds.
+        const bool listsNewFolder = folds && !kLooksFirst && std::string(n.asked).find('\\') != std::string::npos;
+        const char* path = listsNewFolder ? "/d/SUB/x.hd" : folds ? n.foldedPath : n.path;
         EXPECT_EQ(folders.resolve("/d", n.asked), path) << what;
         bool file = false;
         EXPECT_TRUE(folders.told(path, file)) << what;  // the file test needs no new look
         EXPECT_EQ(file, n.kind == PathKind::File) << what;
         if (folds) {
-          EXPECT_EQ(d.lists, lists) << what;  // no listing read again for it
+          EXPECT_EQ(d.lists, lists + (listsNewFolder ? 1 : 0)) << what;  // no listing read again for it
         }
       }
     }
@@ -363,7 +373,8 @@ TEST(FolderListings, AFolderThatFoldsCaseIsToldOnce) {
   d.clock += kSecond / 2;
   FolderListings folders(d);
   PathKind kind = PathKind::Unknown;
-  EXPECT_EQ(folders.resolve("/d", "maps.HD", kind), "/d/maps.HD");  // as the disk found it
+  // As the disk found it (on Windows, as the folder lists it).
+  EXPECT_EQ(folders.resolve("/d", "maps.HD", kind), kLooksFirst ? "/d/maps.HD" : "/d/Maps.hd");
   folders.resolve("/d", "LAKES", kind);  // the folder listed, and told
   for (const char* name : {"LAKES", "RIVERS", "LAKES"}) {  // within the tick
     const Calls before = now(d);
