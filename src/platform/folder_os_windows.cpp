@@ -62,8 +62,15 @@ class WinFolders final : public FolderOs {
     std::wstring root(MAX_PATH + 1, L'\0');
     if (!::GetVolumePathNameW(hostPath(folder).c_str(), root.data(), static_cast<DWORD>(root.size()))) return 0;
     if (::GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return 0;
+    // The file system's name asked through a handle to the folder itself: asked by the volume's
+    // root, Wine reads the block device under it and says on standard error that it may not.
+    const HANDLE h = ::CreateFileW(hostPath(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
     wchar_t type[MAX_PATH + 1] = {};
-    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1)) return 0;
+    const BOOL named = ::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1);
+    ::CloseHandle(h);
+    if (!named) return 0;
     const std::wstring t = type;
     if (t == L"NTFS" || t == L"ReFS") {
       DWORD adjustment = 0, increment = 0;
