@@ -557,7 +557,7 @@ TEST(ArchiveScan, ExitStatusAndErrors) {
   const scan::Report whole = scanOf({t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(whole), 0) << scan::toTable(whole);
   EXPECT_EQ(scan::summary(whole),
-            "2 catalogs in 1 folders: 2 whole, 0 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+            "2 catalogs in 1 folder: 2 whole, 0 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
   const scan::Report none = scanOf({t.at("nowhere"), t.at("whole")}, 2);
   EXPECT_EQ(scan::exitStatus(none), 2);
   ASSERT_EQ(none.errors.size(), 1u);

@@ -443,7 +443,7 @@ TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
     const scan::Report r = scan::scan({d.path()}, o);
     return scan::summary(r);
   };
-  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 0 new, 1 damaged, 1 with findings, 0 in use; 1 findings, 0 errors");
+  EXPECT_EQ(scanned(), "1 catalog in 1 folder: 0 whole, 0 new, 1 damaged, 1 with findings, 0 in use; 1 finding, 0 errors");
   EXPECT_EQ(report::check(d.path(), "P.DT"),
             (std::vector<std::string>{"P.DT: length 20 holds no whole header entry (32 bytes) and no map; 'catsuite "
                                       "repair P.DT' mends it (writes the empty header that catmnt initializes, after "
@@ -461,7 +461,7 @@ TEST(Repair, WritesTheEmptyHeaderOverPartOfOne) {
   EXPECT_EQ(report::check(d.path(), "P.DT"), std::vector<std::string>{});
 
   d.write("P.DT", suite::Bytes{});
-  EXPECT_EQ(scanned(), "1 catalogs in 1 folders: 0 whole, 1 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
+  EXPECT_EQ(scanned(), "1 catalog in 1 folder: 0 whole, 1 new, 0 damaged, 0 with findings, 0 in use; 0 findings, 0 errors");
   EXPECT_EQ(repairOf(d, false).out, "P.DT: nothing to repair: a new project file, which catmnt initializes at its first start\n");
   EXPECT_EQ(report::check(d.path(), "P.DT"),
             std::vector<std::string>{"P.DT: note: holds no bytes: a new project file, which catmnt initializes at its first start"});

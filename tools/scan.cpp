@@ -331,10 +331,12 @@ std::string summary(const Report& r) {
     inUse += p.inUse;
     findings += n;
   }
+  // A count and its noun, one or many.
+  auto counted = [](size_t n, const char* noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); };
   std::ostringstream o;
-  o << r.projects.size() << " catalogs in " << r.folders << " folders: " << whole << " whole, " << fresh << " new, " << damaged
-    << " damaged, " << withFindings << " with findings, " << inUse << " in use; " << findings << " findings, "
-    << r.errors.size() << " errors";
+  o << counted(r.projects.size(), "catalog") << " in " << counted(r.folders, "folder") << ": " << whole << " whole, " << fresh
+    << " new, " << damaged << " damaged, " << withFindings << " with findings, " << inUse << " in use; "
+    << counted(findings, "finding") << ", " << counted(r.errors.size(), "error");
   return o.str();
 }
 
