@@ -3,11 +3,14 @@
 // opened without waiting (a FIFO, a device or a file of /proc is never read, and never blocks);
 // nothing is removed. A host that only reads (a scan, the suite's files read, a dry run) opens
 // every file for reading alone and creates none; a dry run's copy of a catalog is a file of the
-// in-memory host, where its writes stay.
+// in-memory host, where its writes stay. A file whose first bytes the caller has just read (add
+// --all, which reads each file's start to tell a map) is served from those bytes at its next open
+// for reading, so that it is opened and read once.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@ class GuardedHost final : public Host {
   GuardedHost(Host& inner, bool readsOnly) : inner_(inner), readsOnly_(readsOnly), copies_(inner.console()) {}
   // A dry run: the file at the host path is this copy in memory from now on.
   void copyOf(const std::string& path, std::vector<uint8_t> bytes);
+  // The next open for reading of the file at the host path reads these bytes (at most a map
+  // header's, all that the file held when fewer); anything past them is read from the file.
+  void serveNext(const std::string& path, std::span<const uint8_t> bytes);
   // The files that an open turned away, with what they are.
   const std::map<std::string, FileFacts>& refused() const { return refused_; }
 
@@ -42,6 +48,8 @@ class GuardedHost final : public Host {
   bool readsOnly_;
   MemHost copies_;
   std::map<std::string, FileFacts> refused_;
+  std::string served_;  // the file to be served from its first bytes, and those bytes
+  std::vector<uint8_t> servedBytes_;
 };
 
 }  // namespace cat
