@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_set>
 #include <sstream>
 
 #include "catalog/map_edits.h"
@@ -108,7 +109,7 @@ struct Session {
     return "";
   }
   // The files that a stored entry leads to (the name as it is and with .HD), as regular files.
-  void reachedBy(CWords entry, std::set<std::string>& reached) {
+  void reachedBy(CWords entry, std::unordered_set<std::string>& reached) {
     const std::string bytes = packedBytes(entry, ENTRY_NAME_BYTES);
     for (const std::string& n : typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes.data()))) {
       if (n.empty()) continue;
@@ -140,6 +141,38 @@ struct Session {
     return false;
   }
 };
+
+// The folder read once, for the session's lookups while it lives (byAdd: ADD's own lookups of
+// the names it holds as well).
+struct Listed {
+  Listed(Session& s, report::FolderSnapshot& snapshot, bool byAdd) : s_(s) {
+    s.snapshot = &snapshot;
+    if (byAdd) s.host.trustListing(&snapshot);
+  }
+  ~Listed() {
+    s_.snapshot = nullptr;
+    s_.host.trustListing(nullptr);
+  }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+ private:
+  Session& s_;
+};
+
+// The entry's name is the typed word as it is: at most the characters that ADD stores, each a
+// character of 7 bits, NUL bytes after them.
+bool storedAsTyped(CWords entry, const std::array<Word, 16>& word) {
+  bool ended = false;
+  for (size_t i = 0; i < ENTRY_NAME_BYTES; ++i) {
+    const Word w = entry[i / 2];
+    const Word stored = i % 2 == 0 ? lowByte(w) : highByte(w);
+    const Word c = ended ? Word{0} : word[i];
+    if (c < 0 || c > 127 || (c != 0 && i >= ENTRY_NAME_STORED) || stored != c) return false;
+    ended = ended || c == 0;
+  }
+  return ended;
+}
 
 // What the menu takes from a name typed as an argument: the word, or why it is refused.
 std::array<Word, 16> typedWord(names::Typist& typist, const std::string& text, std::string& why) {
@@ -352,8 +385,8 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
       // Every map file of the folder that the catalog does not reach, in the order DOS shows
       // names; each file's start read when its turn comes, and handed on to ADD.
       report::FolderSnapshot snapshot(folder, true);
-      s.snapshot = &snapshot;
-      std::set<std::string> reached;
+      const Listed listed(s, snapshot, true);
+      std::unordered_set<std::string> reached;
       for (int32_t k = 2; k <= s.run.last; ++k) {
         std::array<Word, DIR_ENTRY_WORDS> e{};
         Word st = 0;
@@ -361,13 +394,23 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         if (st > 0) throw ProgramExit{2};
         s.reachedBy(e, reached);
       }
-      std::vector<std::string> files = snapshot.files();
-      std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        const std::string ua = asciiUpper(a), ub = asciiUpper(b);
-        return ua != ub ? ua < ub : a < b;
-      });
+      // (The snapshot's byte order is that order already where no name holds a small letter.)
+      std::vector<const std::string*> order;
+      order.reserve(snapshot.files().size());
+      for (const std::string& f : snapshot.files()) order.push_back(&f);
+      auto dosOrder = [](const std::string* a, const std::string* b) {
+        const size_t n = std::min(a->size(), b->size());
+        for (size_t i = 0; i < n; ++i) {
+          const auto x = static_cast<unsigned char>((*a)[i] >= 'a' && (*a)[i] <= 'z' ? (*a)[i] - 32 : (*a)[i]);
+          const auto y = static_cast<unsigned char>((*b)[i] >= 'a' && (*b)[i] <= 'z' ? (*b)[i] - 32 : (*b)[i]);
+          if (x != y) return x < y;
+        }
+        return a->size() != b->size() ? a->size() < b->size() : *a < *b;
+      };
+      if (!std::is_sorted(order.begin(), order.end(), dosOrder)) std::sort(order.begin(), order.end(), dosOrder);
       int added = 0;
-      for (const std::string& f : files) {
+      for (const std::string* name : order) {
+        const std::string& f = *name;
         const std::string p = s.resolve(f);
         if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0) continue;
         const tool::FileStart& h = *snapshot.start(f);
@@ -388,15 +431,25 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
           std::array<Word, DIR_ENTRY_WORDS> e{};
           Word st = 0;
           GETMAP(s.run.files, kProject, s.run.last, e, st);
-          s.reachedBy(e, reached);
+          if (storedAsTyped(e, reach.typed)) {
+            // The entry holds the typed name as it is: it leads to the files that ADD's lookup of
+            // that name tries, those looked up already known.
+            for (size_t k = 0; k < reach.files.size(); ++k) {
+              if (reach.files[k].empty()) continue;
+              bool there = !reach.found[k].empty();
+              const std::string p = there ? reach.found[k] : snapshot.path(reach.files[k], there);
+              if (there) reached.insert(p);
+            }
+          } else {
+            s.reachedBy(e, reached);
+          }
         }
       }
-      s.snapshot = nullptr;
       if (added == 0 && code == 0) lines.line(txt::shown(r.project) + ": every map file is catalogued");
     } else if (code == 0 && r.every) {
       // Entries whose map file is under neither name, removed by index.
       report::FolderSnapshot snapshot(folder, true);
-      s.snapshot = &snapshot;
+      const Listed listed(s, snapshot, false);
       std::vector<std::pair<int, std::string>> gone;
       for (int32_t k = 2; k <= s.run.last; ++k) {
         std::array<Word, DIR_ENTRY_WORDS> e{};
@@ -409,7 +462,6 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
                                    "): no map file " + n + " or " + n + ".HD");
         }
       }
-      s.snapshot = nullptr;
       if (gone.empty()) {
         lines.line(txt::shown(r.project) + ": every entry has its map file");
       } else if (removeEntries(s, gone, lines) != 0) {

@@ -52,6 +52,27 @@ class ServedFile final : public HostFile {
 
 }  // namespace
 
+std::string GuardedHost::resolve(const std::string& dosName) {
+  listed_.clear();
+  if (listing_ != nullptr) {
+    bool file = false;
+    std::string p = listing_->path(dosName, file);
+    if (file) {
+      listed_ = p;
+      return p;
+    }
+  }
+  return inner_.resolve(dosName);
+}
+
+bool GuardedHost::isFile(const std::string& path) {
+  if (!listed_.empty() && path == listed_) {
+    listed_.clear();
+    return true;
+  }
+  return copied(path) || inner_.isFile(path);
+}
+
 void GuardedHost::serveNext(const std::string& path, std::span<const uint8_t> bytes) {
   served_ = path;
   servedBytes_.assign(bytes.begin(), bytes.end());
@@ -66,6 +87,7 @@ std::unique_ptr<HostFile> GuardedHost::open(const std::string& path, OpenMode mo
     mode = OpenMode::ReadOnly;  // every file as it is: none created, none written
     create = exclusive = false;
   }
+  listed_.clear();
   if (mode == OpenMode::ReadOnly && !create && !served_.empty() && path == served_) {
     served_.clear();
     err = HostErr::None;

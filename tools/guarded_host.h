@@ -17,6 +17,7 @@
 #include "hosts/mem_host.h"
 #include "platform/file_probe.h"
 #include "platform/host.h"
+#include "typed_names.h"
 
 namespace cat {
 
@@ -28,11 +29,16 @@ class GuardedHost final : public Host {
   // The next open for reading of the file at the host path reads these bytes (at most a map
   // header's, all that the file held when fewer); anything past them is read from the file.
   void serveNext(const std::string& path, std::span<const uint8_t> bytes);
+  // A listing of the folder that the caller has just read (add --all): a name it holds as a
+  // readable file is found there without a look at the disk; any other name is looked up on the
+  // disk as ever, so that a file that exists never counts as missing. Null: none.
+  void trustListing(names::NameLookup* listing) { listing_ = listing; }
   // The files that an open turned away, with what they are.
   const std::map<std::string, FileFacts>& refused() const { return refused_; }
 
-  std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
-  bool isFile(const std::string& path) override { return copied(path) || inner_.isFile(path); }
+  std::string resolve(const std::string& dosName) override;
+  void shareNextLook() override { inner_.shareNextLook(); }
+  bool isFile(const std::string& path) override;
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string&) override { return HostErr::Access; }
@@ -50,6 +56,8 @@ class GuardedHost final : public Host {
   std::map<std::string, FileFacts> refused_;
   std::string served_;  // the file to be served from its first bytes, and those bytes
   std::vector<uint8_t> servedBytes_;
+  names::NameLookup* listing_ = nullptr;
+  std::string listed_;  // the path that the last resolve found a file in the listing
 };
 
 }  // namespace cat

@@ -29,6 +29,8 @@ AddOutcome addNamedMap(Run& run, Words name, AddSink& sink, AddFacts& f) {
   GTNAM(io, kConsole, run.names, -1, 0, name, f.fileName, status);
   OPNFIL(io, kMapCh, f.fileName, 1, MAP_RECORD_BYTES, 2, status);
   if (status != 0) {
+    // NAME.HD is looked for at the moment NAME was: the two forms are one lookup.
+    io.shareNextLook();
     GTNAM(io, kConsole, run.names, -1, 5, name, f.fileName, status);
     OPNFIL(io, kMapCh, f.fileName, 1, MAP_RECORD_BYTES, 2, status);
     if (status != 0) return end(AddOutcome::NoMapFile);
