@@ -54,14 +54,19 @@ class ServedFile final : public HostFile {
 
 std::string GuardedHost::resolve(const std::string& dosName) {
   listed_.clear();
+  const bool share = shareNext_;
+  shareNext_ = false;
   if (listing_ != nullptr) {
     bool file = false;
     std::string p = listing_->path(dosName, file);
     if (file) {
       listed_ = p;
+      lastByInner_ = false;
       return p;
     }
   }
+  if (share && lastByInner_) inner_.shareNextLook();
+  lastByInner_ = true;
   return inner_.resolve(dosName);
 }
 

@@ -37,7 +37,7 @@ class GuardedHost final : public Host {
   const std::map<std::string, FileFacts>& refused() const { return refused_; }
 
   std::string resolve(const std::string& dosName) override;
-  void shareNextLook() override { inner_.shareNextLook(); }
+  void shareNextLook() override { shareNext_ = true; }
   bool isFile(const std::string& path) override;
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
@@ -58,6 +58,9 @@ class GuardedHost final : public Host {
   std::vector<uint8_t> servedBytes_;
   names::NameLookup* listing_ = nullptr;
   std::string listed_;  // the path that the last resolve found a file in the listing
+  // The next resolve shares the last one's look at the folder's stamp: passed on to the machine's
+  // host only where both are its own (a name found in the listing made no look).
+  bool shareNext_ = false, lastByInner_ = false;
 };
 
 }  // namespace cat
