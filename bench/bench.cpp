@@ -164,6 +164,14 @@ struct Workload {
   bool justChanged = false;         // the folder is changed right before each session
   bool settled = false;             // the folder is left unchanged for a while before each session
   bool consoleOnly = false;         // the project files are not compared (a volume that misplaces writes)
+  // What the floor runs when it is not the same as the measured program's run: its arguments and
+  // its standard input (a catsuite command against a catmnt session that does the same work).
+  std::vector<std::string> floorArgs{};
+  bool ownFloorArgs = false;  // floorArgs hold the floor's (else it takes args)
+  std::string floorScript{};
+  bool filesOnly = false;    // the programs' outputs are not compared (they say it differently)
+  bool compared = true;      // false: the floor does other work of the same cost; nothing compared
+  bool inPlace = false;      // the project file is rewritten in place, its length kept (see fatReset)
 };
 
 struct Result {
@@ -200,10 +208,33 @@ void settle(const std::string& dir) {
   }
 }
 
+// The project file rewritten in place with the bytes given, its length kept: no truncation and no
+// new file (fusefat 0.1a fails writes to a file truncated from more than one cluster, and a new
+// file moves the folder's stamp, which a settled folder must keep). A file of another length is
+// made anew (before the first session only: the project files of the FAT rows are made at the
+// length that the sessions leave them).
+void rewriteInPlace(const std::string& path, const std::string& from) {
+  const std::string bytes = readAll(from);
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || static_cast<size_t>(st.st_size) != bytes.size()) {
+    fs::remove(path);
+    writeAll(path, bytes);
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    std::fprintf(stderr, "bench: cannot rewrite %s in place\n", path.c_str());
+    std::exit(2);
+  }
+  ::close(fd);
+}
+
 Result measure(const Workload& w, int runs) {
   const std::string project = w.dir + "/PROJ.DT";
   auto reset = [&]() {
-    if (w.projectBefore.empty()) {
+    if (w.inPlace) {
+      rewriteInPlace(project, w.projectBefore);
+    } else if (w.projectBefore.empty()) {
       writeAll(project, "");
     } else {
       std::error_code failed;  // (FUSE's fusefat copies no file range)
@@ -222,18 +253,19 @@ Result measure(const Workload& w, int runs) {
     }
     if (w.settled) settle(w.dir);
   };
-  auto argv = [&](const std::string& program) {
+  auto argv = [&](const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> a{build + "/" + program};
-    a.insert(a.end(), w.args.begin(), w.args.end());
+    a.insert(a.end(), args.begin(), args.end());
     return a;
   };
-  const auto mine = argv(w.program), floor = argv(w.floor);
+  const auto mine = argv(w.program, w.args), floor = argv(w.floor, w.ownFloorArgs ? w.floorArgs : w.args);
   // One sample: the workload's sessions one after another, each from the same project file.
   auto sample = [&](const std::vector<std::string>& program, const std::string& out) {
     Run total;
+    const std::string& input = &program == &floor && !w.floorScript.empty() ? w.floorScript : w.script;
     for (int k = 0; k < w.repeat; ++k) {
       reset();
-      const Run r = session(program, w.dir, w.script, out, w.status);
+      const Run r = session(program, w.dir, input, out, w.status);
       total.seconds += r.seconds;
       total.rssKb = std::max(total.rssKb, r.rssKb);
       total.stopped = total.stopped || r.stopped;
@@ -249,8 +281,8 @@ Result measure(const Workload& w, int runs) {
   const Run firstFloor = sample(floor, work + "/out-floor");
   // Compared one file at a time, so that the benchmark itself stays small in memory: a child
   // that it starts counts its pages until the exec.
-  r.same = w.consoleOnly || readAll(project) == readAll(work + "/file-catmnt");
-  r.same = r.same && readAll(work + "/out-catmnt") == readAll(work + "/out-floor");
+  r.same = !w.compared || w.consoleOnly || readAll(project) == readAll(work + "/file-catmnt");
+  r.same = r.same && (!w.compared || w.filesOnly || readAll(work + "/out-catmnt") == readAll(work + "/out-floor"));
   r.rss = first.rssKb;
   r.floorRss = firstFloor.rssKb;
   if (first.stopped || firstFloor.stopped) {  // no runs: the row is over the limit
@@ -403,7 +435,7 @@ void unmountFat() {
   }
 }
 // The volume mounted, or why not.
-FatVolume mountFat(const std::string& name, int maps, bool fuseToo, std::string& why) {
+FatVolume mountFat(const std::string& name, int maps, std::string& why) {
   FatVolume v{work + "/" + name + ".img", work + "/" + name, "", false};
   std::system(("mountpoint -q " + v.mount + " && (fusermount -u " + v.mount + " 2>/dev/null || umount " + v.mount +
                ")").c_str());  // left by an earlier run
@@ -421,9 +453,6 @@ FatVolume mountFat(const std::string& name, int maps, bool fuseToo, std::string&
   }
   if (::geteuid() == 0 && std::system(("mount -t vfat -o loop " + v.image + " " + v.mount + " 2>/dev/null").c_str()) == 0) {
     v.how = "the kernel's vfat driver";
-  } else if (!fuseToo) {
-    why = "not by the kernel's vfat driver, and fusefat fails writes at the end of a project file in a folder of "
-          "1,000 names";
   } else if (std::system(("command -v fusefat >/dev/null && [ -e /dev/fuse ] && fusefat -o rw+ " + v.image + " " +
                           v.mount + " >/dev/null 2>&1 && mountpoint -q " + v.mount).c_str()) == 0) {
     v.how = "FUSE (fusefat)";
@@ -567,6 +596,32 @@ int main(int argc, char** argv) {
   const char* only = std::getenv("BENCH_ONLY");  // rows whose name holds this text; all when unset
   auto wanted = [only](const std::string& row) { return only == nullptr || row.find(only) != std::string::npos; };
 
+  // catsuite add --all of the 30,000 maps of the import, against the piped import of the same
+  // maps: the same catalog byte for byte (the lines they print differ).
+  loads.push_back({"catsuite add --all, 30,000 (vs the import)", exact, "catmnt", work + "/none.txt", "", 1.3, "catsuite",
+                   {"add", "PROJ.DT", "--all"}, 0, 64 * 1024});
+  loads.back().ownFloorArgs = true;
+  loads.back().floorScript = work + "/import.txt";
+  loads.back().filesOnly = true;
+  // catsuite remove --missing of 1,000 entries of 10,000 (every tenth, the first among them: the
+  // pass runs over the whole catalog), against one DELETE of the first entry of the same catalog.
+  if (wanted("catsuite remove --missing")) {
+    const std::string dir = project("remove-missing");
+    sh(build + "/catsuite -C " + dir + " catalog PROJ.DT 10000 --force");
+    for (int i = 0; i < 10000; ++i) {
+      if (i % 10 == 0) continue;
+      std::snprintf(n, sizeof n, "M%05d", i);
+      writeAll(dir + "/" + n, mapHeader(1 + i % 18, 5, 3));
+    }
+    const std::string before = work + "/remove-missing.dt";
+    fs::copy_file(dir + "/PROJ.DT", before, fs::copy_options::overwrite_existing);
+    loads.push_back({"catsuite remove --missing 1,000 of 10,000", dir, "floor_delete", work + "/none.txt", before, 2.0,
+                     "catsuite", {"remove", "PROJ.DT", "--missing"}, 0, 64 * 1024});
+    loads.back().ownFloorArgs = true;
+    loads.back().floorScript = work + "/delete.txt";
+    loads.back().compared = false;
+  }
+
   // A folder changed right before each session: a script that has just written its map files, a
   // run of catmnt per command (each removing CMDLINE).
   if (wanted("import .HD of 3,000, just written")) {
@@ -600,16 +655,18 @@ int main(int argc, char** argv) {
   // trusts its listing.
   std::string fatNote, fatSkips;
   bool fatSkipped = false, fatFuse = false;
-  // Each session starts from an initialized project file, as a session on a stick would: FUSE's
+  // Each session starts from an initialized project file, as a session on a stick would (FUSE's
   // fusefat misplaces a rewrite of a file's start, and an empty file is initialized and rewritten
-  // at once.
-  const std::string headerOnly = work + "/header-only.dt";
-  {
-    uint8_t h[DIR_RECORD_BYTES] = {};
-    dir_set_header_last(h, 1);
-    writeAll(headerOnly, std::string(reinterpret_cast<const char*>(h), sizeof h));
-  }
+  // at once), made as long as the session leaves it, its records after the header zeros: so that
+  // it is reset by a rewrite in place, which moves no folder's stamp, and no session writes past
+  // its end or after a truncation (which fusefat 0.1a fails).
   for (const int n : {300, 1000, 3000}) {
+    const std::string headerOnly = work + "/header-only-" + std::to_string(n) + ".dt";
+    {
+      std::string b(static_cast<size_t>(dir_record_of(n + 1)) * DIR_RECORD_BYTES, '\0');
+      dir_set_header_last(reinterpret_cast<uint8_t*>(b.data()), 1);
+      writeAll(headerOnly, b);
+    }
     char count[16];
     std::snprintf(count, sizeof count, n == 300 ? "%d" : "%d,%03d", n == 300 ? n : n / 1000, n % 1000);
     const std::string sub = std::string("FAT: import .HD of ") + count + ", subfolder";
@@ -617,7 +674,7 @@ int main(int argc, char** argv) {
     if (!wanted(sub) && !wanted(root)) continue;
     if (fatSkipped) break;
     std::string why;
-    fatVolumes.push_back(mountFat("fat-" + std::to_string(n), n, n <= 300, why));
+    fatVolumes.push_back(mountFat("fat-" + std::to_string(n), n, why));
     if (fatVolumes.size() == 1) std::atexit(unmountFat);
     const FatVolume& v = fatVolumes.back();
     if (v.how.empty()) {
@@ -631,8 +688,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const std::string made = project("fat-made");
     const std::string script = work + "/fat-import-" + std::to_string(n) + ".txt";
-    for (const std::string& dir : {v.mount, v.mount + "/SUB"})
-      for (const char* f : {"INTRPROC", "PROJ.IP", "PROJ.DT", "PROJ.AX"}) writeAll(dir + "/" + f, readAll(made + "/" + f));
+    for (const std::string& dir : {v.mount, v.mount + "/SUB"}) {
+      for (const char* f : {"INTRPROC", "PROJ.IP", "PROJ.AX"}) writeAll(dir + "/" + f, readAll(made + "/" + f));
+      writeAll(dir + "/PROJ.DT", readAll(headerOnly));
+    }
     std::vector<std::string> adds;
     char typed[32];
     for (int i = 0; i < n; ++i) {
@@ -644,8 +703,10 @@ int main(int argc, char** argv) {
     loads.push_back({sub, v.mount + "/SUB", "floor_import", script, headerOnly, 1.3});
     loads.back().settled = true;
     loads.back().consoleOnly = v.fuse;
+    loads.back().inPlace = true;
     loads.push_back({root, v.mount, "floor_import", script, headerOnly, 2.0});
     loads.back().consoleOnly = v.fuse;
+    loads.back().inPlace = true;
   }
   if (!fatSkips.empty()) {
     std::printf("FAT: %s\n", fatSkips.c_str());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <sstream>
@@ -238,13 +239,38 @@ TEST(ArchiveEdit, RemoveWritesWhatTheMenuWrites) {
       {"an empty project file", [](const TempDir& d) { project(d); }, {"A"}, 1},
       {"across records", [](const TempDir& d) { project(d, numbered(40), false); }, {"M1003", "M1039", "M1020"}, 0},
   };
+  // The file is the menu's byte for byte; the writes are not the menu's one DELETE after another
+  // but one pass over the same records: each record that the DELETEs write, once, in order, each
+  // synced before the next is written, then the header record (a record written twice in a row
+  // needs no sync between). This is the one place where catsuite's writes are not the menu's.
+  auto onePass = [](const std::vector<std::string>& menuOps) {
+    std::set<std::string> records;
+    for (const std::string& op : menuOps)
+      if (op.rfind("write ", 0) == 0) records.insert(op);
+    std::vector<std::string> ops;
+    std::string unsynced;
+    auto write = [&](const std::string& w) {
+      if (!unsynced.empty() && unsynced != w) ops.push_back("sync");
+      ops.push_back(w);
+      unsynced = w;
+    };
+    std::vector<std::string> inOrder(records.begin(), records.end());
+    std::sort(inOrder.begin(), inOrder.end(), [](const std::string& a, const std::string& b) {
+      return std::stoul(a.substr(6)) < std::stoul(b.substr(6));
+    });
+    for (const std::string& w : inOrder) write(w);
+    if (!inOrder.empty()) write("write 0 512");
+    if (!inOrder.empty()) ops.push_back("sync");  // the program's end
+    return ops;
+  };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.label);
     const Ran menu = viaMenu(c.setup, '5', c.names);
     const Ran tool = viaCatsuite(c.setup, false, c.names);
     EXPECT_EQ(tool.code, c.code) << tool.out << tool.err;
     EXPECT_EQ(str(tool.file), str(menu.file));
-    EXPECT_EQ(tool.ops, menu.ops);
+    const bool removes = tool.out.find(": removed") != std::string::npos;
+    EXPECT_EQ(tool.ops, removes ? onePass(menu.ops) : menu.ops);  // without removals: the start-up's writes alone
   }
 }
 

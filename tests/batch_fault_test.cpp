@@ -4,7 +4,8 @@
 // session is killed, or the power fails with a sample of the unsynced writes lost. Each state
 // left is one that repair turns into a clean catalog holding every map that had reached the
 // disk, and no map that a synced DELETE had removed; a batch of ADDs leaves, with no repair, the
-// catalog after one of its commands.
+// catalog after one of its commands. catsuite's remove of many maps (one ordered pass) and add of
+// many (lines held until synced) are crashed the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,10 @@
 #include <sstream>
 
 #include "catalog/catmnt.h"
+#include "catalog_edit.h"
 #include "catalog_repair.h"
+#include "catalog_report.h"
+#include "platform/system_host.h"
 #include "memproject.h"
 #include "platform/stream_console.h"
 #include "support/fault_host.h"
@@ -193,6 +197,214 @@ TEST(BatchFaults, ImportsAndMixedScriptsRepairToEverySyncedMap) {
   uint64_t states = 0;
   for (const Batch& b : batches) checkBatch(b, states);
   std::printf("batch crash states repaired and checked: %llu\n", static_cast<unsigned long long>(states));
+}
+
+// catsuite remove on the real disk, through the fault host, crashed at operation `at` (0: none).
+struct Removing {
+  const char* what;
+  int maps;                        // M00, M01, ... in entries 2 to maps + 1
+  std::set<int> missing;           // the maps whose file is not there
+  std::vector<std::string> names;  // remove NAME...; none: remove --missing
+};
+
+struct Edited {
+  bool crashed = false;
+  size_t unsynced = 0;  // writes not synced at the crash
+  Bytes project;
+  std::string out;
+};
+
+Edited runRemove(const Removing& r, uint64_t at, Fault fault, const std::vector<bool>& lost, bool allLost = false) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  d.write(kProject, catalogOf(r.maps));
+  char name[16];
+  for (int i = 0; i < r.maps; ++i) {
+    std::snprintf(name, sizeof name, "M%02d", i);
+    if (!r.missing.count(i)) d.write(name, suite::mapFile({2, 0, 0, static_cast<int16_t>(i), 3}));
+  }
+  std::istringstream none;
+  std::ostringstream messages, err, out, e;
+  StreamConsole console(none, messages, err);
+  SystemHost disk(d.path(), {}, console);
+  FaultHost host(disk);
+  host.arm(at, fault);
+  edit::Request q{kProject, r.names, r.names.empty()};
+  Edited ed;
+  try {
+    edit::removeMaps(host, d.path(), q, out, e);
+  } catch (const Crash&) {
+    ed.crashed = true;
+    ed.unsynced = host.unsyncedWrites();
+    if (fault == Fault::PowerLoss)
+      host.loseWrites(allLost ? std::vector<bool>(host.unsyncedWrites(), true) : lost, true);
+  }
+  ed.project = d.bytes(kProject);
+  ed.out = out.str();
+  return ed;
+}
+
+std::vector<std::string> namesOf(const std::vector<Entry>& entries) {
+  std::vector<std::string> n;
+  for (const Entry& e : entries) n.emplace_back(reinterpret_cast<const char*>(e.data()), strnlen(reinterpret_cast<const char*>(e.data()), 16));
+  return n;
+}
+
+// catsuite's findings on a project file, in a project folder of its own.
+std::vector<std::string> findings(const Bytes& project) {
+  TempDir d;
+  d.write(kProject, project);
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  return report::check(d.path(), kProject);
+}
+
+// The pass writes the new catalog record by record, each synced before the next, and the header
+// last. Killed, or with the power lost (every subset of the writes not synced yet), at every file
+// operation, it leaves what catmnt reads as the old catalog, the new one, or the new entries up to
+// the end of a record and the old ones after it under the old header; no map it keeps is lost, no
+// entry appears that was not there; check names the copies and repair takes them away, leaving
+// every map that was there in its order; and no line came out before the program's end.
+TEST(BatchFaults, RemovalsInOnePassRepairToEveryMapInOrder) {
+  const Removing cases[] = {
+      {"remove --missing of 10 of 70", 70, {0, 5, 6, 7, 20, 33, 34, 50, 60, 69}, {}},
+      {"remove of names in any order", 70, {}, {"M40", "M03", "M41", "M03", "M69", "M10", "m11", "M04", "M05"}},
+      {"remove of the first and the last of 40", 40, {0, 39}, {}},
+  };
+  uint64_t states = 0;
+  for (const Removing& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes original = catalogOf(c.maps);
+    const Edited end = runRemove(c, 0, Fault::None, {});
+    ASSERT_FALSE(end.crashed);
+    ASSERT_FALSE(end.out.empty());
+    const auto oldEntries = entriesOf(original), newEntries = entriesOf(end.project);
+    ASSERT_LT(newEntries.size(), oldEntries.size());
+    const auto oldNames = namesOf(oldEntries), newNames = namesOf(newEntries);
+    // The new entries up to each record's end, then the old ones: the states a cut-short pass may
+    // leave under the old header (the new image's slots past its last index included).
+    std::vector<std::vector<Entry>> cut{oldEntries};
+    const int last = dir_header_last(original.data());
+    for (int end16 = DIR_ENTRIES_PER_RECORD; end16 - DIR_ENTRIES_PER_RECORD < last; end16 += DIR_ENTRIES_PER_RECORD) {
+      std::vector<Entry> v;
+      for (int e = 2; e <= last; ++e) {
+        const Bytes& from = e <= end16 ? end.project : original;
+        Entry x{};
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(dir_entry_pos(e)), DIR_ENTRY_BYTES, x.begin());
+        v.push_back(x);
+      }
+      cut.push_back(v);
+    }
+    for (uint64_t k = 1;; ++k) {
+      const std::string at = "operation " + std::to_string(k);
+      const Edited killed = runRemove(c, k, Fault::Kill, {});
+      if (!killed.crashed) break;
+      std::vector<Edited> left{killed};
+      // Every subset of the writes not synced at this point lost (there are few: each record is
+      // synced before the next is written).
+      ASSERT_LE(killed.unsynced, 4u) << at;
+      for (size_t m = 0; m < (size_t{1} << killed.unsynced); ++m) {
+        std::vector<bool> lost(killed.unsynced);
+        for (size_t i = 0; i < lost.size(); ++i) lost[i] = ((m >> i) & 1) != 0;
+        left.push_back(runRemove(c, k, Fault::PowerLoss, lost));
+      }
+      for (size_t s = 0; s < left.size(); ++s) {
+        const std::string where = at + ", state " + std::to_string(s);
+        const Edited& l = left[s];
+        EXPECT_TRUE(l.out.empty()) << where << ": a line before the program's end: " << l.out;
+        const auto got = entriesOf(l.project);
+        const bool done = got == newEntries && dir_header_last(l.project.data()) == dir_header_last(end.project.data());
+        EXPECT_TRUE(done || std::find(cut.begin(), cut.end(), got) != cut.end()) << where << ": not a state of the pass";
+        const auto gotNames = namesOf(got);
+        for (const std::string& n : newNames)
+          EXPECT_NE(std::find(gotNames.begin(), gotNames.end(), n), gotNames.end()) << where << ": lost " << n;
+        if (!done && got != oldEntries) {
+          const auto lines = findings(l.project);
+          EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& f) {
+            return f.find(" repeat") != std::string::npos && f.find("'catsuite repair PROJ.DT' mends it") != std::string::npos;
+          })) << where << ": check does not name the copies:\n" << [&lines]() { std::string a; for (auto& x : lines) a += x + "\n"; return a; }();
+        }
+        // Repaired: every map that was there, once, in the old order.
+        const auto mended = cleanNames(repaired(l.project, where), where + ", repaired");
+        for (const std::string& n : gotNames)
+          EXPECT_NE(std::find(mended.begin(), mended.end(), n), mended.end()) << where << ": repair lost " << n;
+        size_t i = 0;
+        for (const std::string& n : mended) {
+          while (i < oldNames.size() && oldNames[i] != n) ++i;
+          EXPECT_LT(i, oldNames.size()) << where << ": " << n << " out of its order after repair";
+        }
+        ++states;
+      }
+    }
+  }
+  std::printf("states of cut-short removal passes checked: %llu\n", static_cast<unsigned long long>(states));
+}
+
+// catsuite add --all of more maps than one piece of output holds, crashed at operation `at`.
+Edited runAddAll(int maps, uint64_t at, Fault fault) {
+  TempDir d;
+  suite::writeProject(d.path(), suite::ProjectSettings{});
+  char name[16];
+  for (int i = 0; i < maps; ++i) {
+    std::snprintf(name, sizeof name, "N%07d", i);
+    d.write(name, suite::mapFile({2, 0, 0, 4, 3}));
+  }
+  std::istringstream none;
+  std::ostringstream messages, err, out, e;
+  StreamConsole console(none, messages, err);
+  SystemHost disk(d.path(), {}, console);
+  FaultHost host(disk);
+  host.arm(at, fault);
+  Edited ed;
+  try {
+    edit::addMaps(host, d.path(), {kProject, {}, true}, out, e);
+  } catch (const Crash&) {
+    ed.crashed = true;
+    if (fault == Fault::PowerLoss) host.loseWrites(std::vector<bool>(host.unsyncedWrites(), true), true);
+  }
+  ed.project = d.bytes(kProject);
+  ed.out = out.str();
+  return ed;
+}
+
+// add's lines leave in pieces, each once the writes it reports are synced: wherever the session
+// is killed, or the power lost with every write not synced yet, each map that a line said was
+// added is in the catalog; the first piece leaves before the end, the rest at the end.
+TEST(BatchFaults, AddLinesLeaveOnlyOnceSynced) {
+  constexpr int kMaps = 1300;  // lines of about 58 bytes: more than a piece of 64 KiB
+  const Edited whole = runAddAll(kMaps, 0, Fault::None);
+  ASSERT_FALSE(whole.crashed);
+  ASSERT_GT(whole.out.size(), size_t{1} << 16);
+  // The first operation after which a kill leaves a line out, found by halving.
+  uint64_t lo = 1, hi = 8 * kMaps;
+  while (lo < hi) {
+    const uint64_t mid = (lo + hi) / 2;
+    const Edited e = runAddAll(kMaps, mid, Fault::Kill);
+    if (e.crashed && e.out.empty()) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const Edited firstOut = runAddAll(kMaps, lo, Fault::Kill);
+  ASSERT_TRUE(firstOut.crashed);
+  EXPECT_LT(firstOut.out.size(), whole.out.size());
+  for (uint64_t k : {lo - 2, lo - 1, lo, lo + 1, lo + 2, lo + 100}) {
+    for (Fault f : {Fault::Kill, Fault::PowerLoss}) {
+      const Edited e = runAddAll(kMaps, k, f);
+      const auto names = namesOf(entriesOf(e.project));
+      const std::set<std::string> there(names.begin(), names.end());
+      std::istringstream lines(e.out);
+      int said = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ASSERT_NE(line.find(": added as entry"), std::string::npos) << line;
+        EXPECT_TRUE(there.count(line.substr(0, line.find(':')))) << "operation " << k << ": " << line;
+        ++said;
+      }
+      if (k >= lo) {
+        EXPECT_GT(said, 0) << "operation " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -210,6 +210,15 @@ suite::Bytes withZeroEntries(suite::Bytes b, std::vector<int> entries) {
   return b;
 }
 
+// What a removal of M03, M04 and M18 from twentyMaps() in one pass leaves when it is cut short
+// after record 1: the new entries up to entry 16 (M19 moved down into it), the old ones after it
+// (M17 and M19 again, and M18, whose removal was not reached).
+suite::Bytes copiesLeft() {
+  std::vector<EntrySettings> maps;
+  for (int e : {2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 17, 18, 19, 20, 21}) maps.push_back({mapName(e), {1}});
+  return suite::directoryFile(maps);
+}
+
 // The names in entries 2 to L, and whether the file is whole records.
 std::vector<std::string> namesIn(const suite::Bytes& b) {
   std::vector<std::string> n;
@@ -344,6 +353,14 @@ TEST(Repair, MendsEachDamageAndKeepsEveryReadableMap) {
        "P.DT: entry 8 repeats entry 7 byte for byte (left by an interrupted command): removed\n"
        "P.DT: last entry index 22 becomes 21\n",
        mapNames(2, 21), {}},
+      {"copies of a removal of several maps in one pass cut short", copiesLeft(),
+       {"P.DT: entries 15 to 16 repeat, in their order, entries among 17 to 19 byte for byte: left by a removal of "
+        "several maps that was cut short" + mends + " (removes them)"},
+       "P.DT: entries 15 to 16 repeat, in their order, entries among 17 to 19 byte for byte (left by a removal of "
+       "several maps that was cut short): would be removed\nP.DT: last entry index 21 would become 19\n",
+       "P.DT: entries 15 to 16 repeat, in their order, entries among 17 to 19 byte for byte (left by a removal of "
+       "several maps that was cut short): removed\nP.DT: last entry index 21 becomes 19\n",
+       mapNames(2, 21, {3, 4}), {}},
   };
   for (const auto& c : cases) {
     TempDir d;

@@ -1,7 +1,9 @@
 // Directory operations on real project files: FNDMAP, ADDMAP, DELMAP, TREDIR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <sstream>
 
 #include "files/directory.h"
@@ -241,6 +243,54 @@ TEST(Delmap, ClosesTheGapAndKeepsTheOldLastEntry) {
   Word zero = 0, one = 1;
   DELMAP(d.files, one, zero, none, 2, st);
   EXPECT_EQ(st, 0);
+}
+
+// Many removals in one pass leave the file byte for byte as DELENT of each, one after another,
+// leaves it (the slots past the new last index included), with one write of each changed record
+// and one of the header: catalogs across records, with entries repeated byte for byte, removals
+// in any order.
+TEST(Delents, LeavesWhatDelentOneAfterAnotherLeaves) {
+  std::mt19937 rng(27);
+  for (int round = 0; round < 300; ++round) {
+    const int maps = 1 + static_cast<int>(rng() % 60);
+    std::vector<suite::EntrySettings> e;
+    for (int i = 1; i <= maps; ++i) {
+      const int n = rng() % 7 == 0 ? i - 1 : i;  // now and then the entry before, again
+      e.push_back({"MAP" + std::to_string(std::max(n, 1)), {1, 0, 0, static_cast<Word>(std::max(n, 1)), 1}});
+    }
+    const auto catalog = suite::directoryFile(e);
+    std::vector<int32_t> ids;
+    for (int32_t k = 2; k <= maps + 1; ++k) ids.push_back(k);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    ids.resize(1 + rng() % ids.size());
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(maps) + " maps, " + std::to_string(ids.size()) + " removed");
+
+    test::Env one, all;
+    for (test::Env* env : {&one, &all}) {
+      env->host.file("P")->bytes = catalog;
+      ASSERT_EQ(env->io.open(2, test::directSpec("P", DIR_RECORD_BYTES)), 0);
+      env->io.hold(2, size_t{DIR_MAX_RECORDS} * DIR_RECORD_BYTES);  // as TREDIR asks for it
+    }
+    Word last1 = static_cast<Word>(maps + 1), maps1 = static_cast<Word>(maps), st = 0;
+    for (size_t t = 0; t < ids.size(); ++t) {
+      int32_t now = ids[t];  // its index once the removals before it are made
+      for (size_t u = 0; u < t; ++u) now -= ids[u] < ids[t] ? 1 : 0;
+      Entry buffer{};
+      DELENT(one.files, last1, maps1, static_cast<Word>(now), buffer, 2, st);
+      ASSERT_EQ(st, 0);
+    }
+    one.io.syncAll();
+    Word last2 = static_cast<Word>(maps + 1), maps2 = static_cast<Word>(maps);
+    all.host.writes = 0;
+    DELENTS(all.files, last2, maps2, ids, 2, st);
+    ASSERT_EQ(st, 0);
+    all.io.syncAll();
+    EXPECT_EQ(all.host.file("P")->bytes, one.host.file("P")->bytes);
+    EXPECT_EQ(last2, last1);
+    EXPECT_EQ(maps2, maps1);
+    const int records = dir_record_of(maps + 1);
+    EXPECT_LE(all.host.writes, records + 1);
+  }
 }
 
 TEST(Directory, ScanAndUpdateCost) {

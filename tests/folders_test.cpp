@@ -210,6 +210,45 @@ TEST(FolderListings, ASureListingAnswersMissesToo) {
   EXPECT_EQ(kind, PathKind::File);
 }
 
+// ADD's lookup of NAME.HD right after NAME's is made at NAME's moment: the look at the folder's
+// stamp that NAME's lookup made answers for it, found there or not; the lookup after it looks
+// again. A share asked for after a lookup that made no look (the first of a folder, answered by
+// a look at the name itself) makes its own look all the same.
+TEST(FolderListings, ALookupSharedWithTheOneBeforeMakesNoLookOfItsOwn) {
+  FakeFolders d;
+  d.folder("/d");
+  d.add("/d/ROADS.HD");
+  d.clock += 10 * kSecond;
+  FolderListings folders(d);
+  PathKind kind = PathKind::Unknown;
+  folders.resolve("/d", "ROADS.HD", kind);  // the first lookup: the name itself is looked at
+  folders.shareNextLook();
+  Calls before = now(d);
+  EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");  // no look to share: one of its own
+  EXPECT_EQ(kind, PathKind::Missing);
+  EXPECT_EQ(since(d, before).stamps, 1);
+  for (const char* second : {"ROADS.HD", "LAKES.HD"}) {
+    before = now(d);
+    EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");
+    folders.shareNextLook();
+    folders.resolve("/d", second, kind);
+    EXPECT_EQ(kind, std::string(second) == "ROADS.HD" ? PathKind::File : PathKind::Missing) << second;
+    EXPECT_EQ(since(d, before).stamps, 1) << second;
+    before = now(d);
+    folders.resolve("/d", second, kind);
+    EXPECT_EQ(since(d, before).stamps, 1) << second;  // the share held for one lookup
+  }
+  // A file that came between the two: the shared look found the folder as it was, the next finds it.
+  folders.resolve("/d", "RIVERS", kind);
+  d.clock += kSecond;
+  d.add("/d/RIVERS.HD");
+  folders.shareNextLook();
+  folders.resolve("/d", "RIVERS.HD", kind);
+  EXPECT_EQ(kind, PathKind::Missing);
+  folders.resolve("/d", "RIVERS.HD", kind);
+  EXPECT_EQ(kind, PathKind::File);
+}
+
 // Names that come after the listing was read without changing the folder's stamp are found, in
 // any case and in 8.3 form, as files or as folders on the way: for each folder whose listing may
 // not be complete, on a disk that keeps case (a listing read again finds them) and on one that

@@ -59,6 +59,54 @@ std::string shownName(const uint8_t* name) {
   return txt::hex(b.substr(0, ENTRY_NAME_WORDS));
 }
 
+// The copies that a removal of several maps in one pass leaves when it is cut short: the pass
+// writes the new catalog record by record, so the disk shows the new entries up to the end of a
+// record and the old ones after it, under the old header; the kept entries that had moved into
+// that record or before it from after it stand a second time in the old part, in their order,
+// with the maps whose removal was not reached yet among them. At each record's end, the entries
+// before it (those no other removal takes) that repeat, byte for byte and in their order, entries
+// after it are found from the last one back, each matched with the last such entry before the
+// match of the one after it; they join the removals, merged in index order.
+void findCopies(DamagePlan& p) {
+  const int last = p.rebuiltLast;
+  std::vector<char> out(static_cast<size_t>(std::max(last, 1)) + 1, 0);
+  for (const Removal& r : p.removals)
+    for (int e = r.index; e < r.index + r.count; ++e) out[static_cast<size_t>(e)] = 1;
+  // Where each entry's bytes stand among those that stay, in index order.
+  std::map<std::string, std::vector<int>> at;
+  auto bytesOf = [&p](int e) { return std::string(reinterpret_cast<const char*>(&p.image[offsetOf(e)]), kEntry); };
+  for (int e = 2; e <= last; ++e)
+    if (!out[static_cast<size_t>(e)]) at[bytesOf(e)].push_back(e);
+  std::vector<Removal> copies;
+  for (int end = DIR_ENTRIES_PER_RECORD; end < last; end += DIR_ENTRIES_PER_RECORD) {
+    int limit = last + 1, first = 0, lastMatch = 0;
+    int e = end;
+    for (; e >= 2; --e) {
+      if (out[static_cast<size_t>(e)]) continue;
+      const std::vector<int>& same = at[bytesOf(e)];
+      auto it = std::lower_bound(same.begin(), same.end(), limit);  // the last one before limit ...
+      if (it == same.begin() || *std::prev(it) <= end) break;       // ... that lies after the record's end
+      limit = *std::prev(it);
+      if (lastMatch == 0) lastMatch = limit;
+      first = limit;
+      out[static_cast<size_t>(e)] = 2;
+    }
+    if (lastMatch == 0) continue;
+    // The copies as runs of entries in a row (entries that other removals take lie among them).
+    for (int k = e + 1; k <= end; ++k) {
+      if (out[static_cast<size_t>(k)] != 2) continue;
+      if (!copies.empty() && copies.back().index + copies.back().count == k && copies.back().to == lastMatch) {
+        ++copies.back().count;
+      } else {
+        copies.push_back({k, 1, Removal::What::Copies, first, lastMatch});
+      }
+    }
+  }
+  if (copies.empty()) return;
+  p.removals.insert(p.removals.end(), copies.begin(), copies.end());
+  std::sort(p.removals.begin(), p.removals.end(), [](const Removal& a, const Removal& b) { return a.index < b.index; });
+}
+
 }  // namespace
 
 bool DamagePlan::empty() const {
@@ -120,15 +168,21 @@ DamagePlan planRepair(const suite::Bytes& bytes, uint64_t length, names::Typist&
   for (int e = 2; e <= p.rebuiltLast; ++e) {
     if (zeroEntry(p.image, e)) {
       Removal* run = p.removals.empty() ? nullptr : &p.removals.back();
-      if (run != nullptr && !run->repeat && run->index + run->count == e) {
+      if (run != nullptr && run->what == Removal::What::Zeros && run->index + run->count == e) {
         ++run->count;
       } else {
-        p.removals.push_back({e, 1, false});
+        p.removals.push_back({e, 1, Removal::What::Zeros});
       }
     } else if (e >= 3 && sameEntries(p.image, e, e - 1)) {
-      p.removals.push_back({e, 1, true});
+      Removal* run = p.removals.empty() ? nullptr : &p.removals.back();
+      if (run != nullptr && run->what == Removal::What::Repeat && run->index + run->count == e) {
+        ++run->count;  // the same entry again
+      } else {
+        p.removals.push_back({e, 1, Removal::What::Repeat});
+      }
     }
   }
+  findCopies(p);
   p.finalLast = p.rebuiltLast;
   for (const Removal& r : p.removals) p.finalLast -= r.count;
 
@@ -172,13 +226,29 @@ std::string entryRuns(const std::vector<std::pair<int, int>>& runs) {
 }
 
 std::string describe(const Removal& r) {
-  if (r.repeat) return "entry " + std::to_string(r.index) + " repeats entry " + std::to_string(r.index - 1) + " byte for byte";
-  if (r.count == 1) return "entry " + std::to_string(r.index) + " is all zero bytes";
-  return "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1) + " are all zero bytes";
+  const std::string run = r.count == 1 ? "entry " + std::to_string(r.index)
+                                       : "entries " + std::to_string(r.index) + " to " + std::to_string(r.index + r.count - 1);
+  switch (r.what) {
+    case Removal::What::Repeat:
+      return run + (r.count == 1 ? " repeats entry " : " repeat entry ") + std::to_string(r.index - 1) + " byte for byte";
+    case Removal::What::Copies:
+      if (r.from == r.to) return run + " repeats entry " + std::to_string(r.from) + " byte for byte";
+      return run + " repeat" + (r.count == 1 ? "s" : "") + ", in their order, entries among " + std::to_string(r.from) +
+             " to " + std::to_string(r.to) + " byte for byte";
+    case Removal::What::Zeros: break;
+  }
+  return run + (r.count == 1 ? " is" : " are") + " all zero bytes";
 }
 
 std::string cause(const Removal& r) {
-  return r.repeat ? "left by an interrupted command" : "left by an interrupted command or a power loss";
+  switch (r.what) {
+    // One DELETE cut short leaves one entry twice in a row; a removal of several in one pass, cut
+    // short before its header, leaves the last map once for each entry it removes.
+    case Removal::What::Repeat: return r.count == 1 ? "left by an interrupted command" : "left by a removal of several maps that was cut short";
+    case Removal::What::Copies: return "left by a removal of several maps that was cut short";
+    case Removal::What::Zeros: break;
+  }
+  return "left by an interrupted command or a power loss";
 }
 
 std::string cutEntries(const DamagePlan& p) {

@@ -1,8 +1,9 @@
 // What an interrupted command, a power loss or bit rot can leave in a directory file, and the
 // changes that mend it: bytes past the last record any catalog can have, a file of 1 to 31
 // bytes, a last record cut short, a header whose last entry index is below 1 or beyond the file,
-// all-zero entries among the maps, an entry repeated right after itself, and a name whose stray
-// bytes after its first NUL keep every typed word from it. check names each damage (finding.h);
+// all-zero entries among the maps, an entry repeated right after itself, the copies that a
+// removal of several maps cut short leaves before a record's end, and a name whose stray bytes
+// after its first NUL keep every typed word from it. check names each damage (finding.h);
 // repair carries out the changes. Nothing here reads or writes a file.
 #pragma once
 
@@ -18,9 +19,19 @@ namespace cat::report {
 
 // One entry or a run of entries taken out of 2..L.
 struct Removal {
-  int index = 0;        // the first entry of the run (a repeat: the entry that repeats the one before)
-  int count = 1;        // entries in the run
-  bool repeat = false;  // else all 32 bytes of each entry are zero
+  enum class What {
+    Zeros,   // all 32 bytes of each entry are zero
+    Repeat,  // each entry of the run repeats the one before the run byte for byte
+    // Entries that end at a record's end and repeat, in their order, entries after it byte for
+    // byte: the kept entries that a removal of several maps in one pass (catsuite remove) had
+    // moved down when it was cut short, shown again where they were, with the maps whose
+    // removal it had not reached among them. The copies go, so that every map keeps its place.
+    Copies,
+  };
+  int index = 0;  // the first entry of the run (a repeat: the entry that repeats the one before)
+  int count = 1;  // entries in the run
+  What what = What::Zeros;
+  int from = 0, to = 0;  // Copies: the first and the last entry that they repeat
 };
 
 // A name whose bytes after its first NUL are to be cleared.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_set>
 #include <sstream>
 
 #include "catalog/map_edits.h"
+#include "platform/folder_os.h"
 #include "catalog_damage.h"
 #include "catalog_kind.h"
 #include "catalog_report.h"
@@ -42,6 +44,38 @@ struct Outcome {
   std::string text;
 };
 
+// add's and remove's lines, let out only once the writes that they report are on the disk: held
+// until a piece of 64 KiB is pending, then the session's files synced (the header record after the
+// entries it counts) and the piece written; the rest after the program's end has synced. So a
+// kill never leaves a line saying that a map was added or removed whose change is not on the
+// disk, and no name costs a sync of its own.
+class HeldLines {
+ public:
+  HeldLines(std::ostream& out, IoSystem& io) : out_(out), io_(io) {}
+  HeldLines(const HeldLines&) = delete;
+  HeldLines& operator=(const HeldLines&) = delete;
+  void line(const std::string& text) {
+    held_ += text;
+    held_ += '\n';
+    if (held_.size() < kPiece) return;
+    io_.syncAll();  // a failure ends the run with the report (the lines go out at its end)
+    release();
+  }
+  // After the program's end: what is held goes out.
+  void release() {
+    if (held_.empty()) return;
+    out_ << held_;
+    out_.flush();
+    held_.clear();
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  std::ostream& out_;
+  IoSystem& io_;
+  std::string held_;
+};
+
 // One run of the program's routines on the project file, through the guarded host.
 struct Session {
   Session(Host& h, bool dryRun) : host(h, dryRun), con(host.console()), io(host, con), run(io) {}
@@ -50,11 +84,19 @@ struct Session {
   IoSystem io;
   Run run;
   names::Typist typist;
+  // add --all and remove --missing: the folder read once, whose listing answers the lookups of
+  // the names that the catalog's entries lead to.
+  report::FolderSnapshot* snapshot = nullptr;
 
+  std::string resolve(const std::string& name) {
+    if (snapshot == nullptr) return host.resolve(name);
+    PathKind kind = PathKind::Unknown;
+    return snapshot->resolve(name, kind);
+  }
   // The file that a file name opens (as OPNFIL opens it): its last part, for a line.
   std::string fileOf(CWords fileName) {
     const std::string n = MKFNAM(fileName);
-    return txt::shown(tool::baseName(host.resolve(tool::trimRight(n))));
+    return txt::shown(tool::baseName(resolve(tool::trimRight(n))));
   }
   // What the host turned away among the files that ADD's lookup tries for a typed word.
   std::string refusedFile(const std::array<Word, 16>& word) {
@@ -67,15 +109,70 @@ struct Session {
     return "";
   }
   // The files that a stored entry leads to (the name as it is and with .HD), as regular files.
-  void reachedBy(CWords entry, std::set<std::string>& reached) {
+  void reachedBy(CWords entry, std::unordered_set<std::string>& reached) {
     const std::string bytes = packedBytes(entry, ENTRY_NAME_BYTES);
     for (const std::string& n : typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes.data()))) {
       if (n.empty()) continue;
+      if (snapshot != nullptr) {
+        bool file = false;
+        const std::string p = snapshot->path(n, file);
+        if (file) reached.insert(p);
+        continue;
+      }
       const std::string p = host.resolve(n);
       if (probePath(p).readable()) reached.insert(p);
     }
   }
+  // Whether anything is there (a file that is no map file, a FIFO, say, all the same) under a
+  // name that a stored entry leads to: the folder's listing tells what is there; what it lacks is
+  // looked for on the disk, so that a file that exists never counts as missing.
+  bool anythingFor(CWords entry) {
+    const std::string bytes = packedBytes(entry, ENTRY_NAME_BYTES);
+    const auto files = typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes.data()));
+    if (snapshot != nullptr) {
+      for (const std::string& n : files) {
+        PathKind kind = PathKind::Unknown;
+        if (!n.empty()) snapshot->resolve(n, kind);
+        if (!n.empty() && kind != PathKind::Missing) return true;
+      }
+    }
+    for (const std::string& n : files)
+      if (!n.empty() && probePath(host.resolve(n)).kind != FileKind::Missing) return true;
+    return false;
+  }
 };
+
+// The folder read once, for the session's lookups while it lives (byAdd: ADD's own lookups of
+// the names it holds as well).
+struct Listed {
+  Listed(Session& s, report::FolderSnapshot& snapshot, bool byAdd) : s_(s) {
+    s.snapshot = &snapshot;
+    if (byAdd) s.host.trustListing(&snapshot);
+  }
+  ~Listed() {
+    s_.snapshot = nullptr;
+    s_.host.trustListing(nullptr);
+  }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+ private:
+  Session& s_;
+};
+
+// The entry's name is the typed word as it is: at most the characters that ADD stores, each a
+// character of 7 bits, NUL bytes after them.
+bool storedAsTyped(CWords entry, const std::array<Word, 16>& word) {
+  bool ended = false;
+  for (size_t i = 0; i < ENTRY_NAME_BYTES; ++i) {
+    const Word w = entry[i / 2];
+    const Word stored = i % 2 == 0 ? lowByte(w) : highByte(w);
+    const Word c = ended ? Word{0} : word[i];
+    if (c < 0 || c > 127 || (c != 0 && i >= ENTRY_NAME_STORED) || stored != c) return false;
+    ended = ended || c == 0;
+  }
+  return ended;
+}
 
 // What the menu takes from a name typed as an argument: the word, or why it is refused.
 std::array<Word, 16> typedWord(names::Typist& typist, const std::string& text, std::string& why) {
@@ -144,18 +241,15 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
                             ", type " + std::to_string(f.type) + ", from file " + file};
 }
 
-Outcome removeOne(Session& s, std::array<Word, 16> name, bool dryRun) {
-  const std::string word = txt::shown(names::textOf(name));
-  Word index = 0;
-  std::array<Word, DIR_ENTRY_WORDS> removed{};
-  switch (deleteNamedMap(s.run, name, index, removed)) {
+Outcome removedLine(const NamedDelete& d, const std::string& word, bool dryRun) {
+  switch (d.outcome) {
     case DeleteOutcome::NoMaps:
     case DeleteOutcome::NotListed: return {Result::NotFound, "not found in the catalog"};
     case DeleteOutcome::EntryAccessFailed: return {Result::Error, "not removed: input/output error"};
     case DeleteOutcome::Deleted: break;
   }
-  const std::string held = entryName(removed);
-  return {Result::Done, std::string(dryRun ? "would be removed" : "removed") + " (entry " + std::to_string(index) +
+  const std::string held = entryName(d.removed);
+  return {Result::Done, std::string(dryRun ? "would be removed" : "removed") + " (entry " + std::to_string(d.index) +
                             (held != word ? ", " + held + ", the same in its first 8 characters" : "") + ")"};
 }
 
@@ -176,20 +270,20 @@ int openProject(Session& s, CWords project, const std::string& name, std::ostrea
   return 0;
 }
 
-// Entries removed by index, from the highest down, through DELETE's move loop; each line said
-// once all are done. The entries to go, with the line of each.
-int removeEntries(Session& s, std::vector<std::pair<int, std::string>> gone, std::ostream& out) {
+// Entries removed by index, as DELETE's move loop removes them from the highest down, in one
+// ordered pass (DELENTS); each line said once all are gone. The entries to go, with the line of
+// each. Returns 0, or 2 when an access failed (each entry's line says it was not removed).
+int removeEntries(Session& s, std::vector<std::pair<int, std::string>> gone, HeldLines& lines) {
   std::sort(gone.begin(), gone.end());
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-    std::array<Word, DIR_ENTRY_WORDS> buffer{};
-    Word status = 0;
-    DELENT(s.run.files, s.run.last, s.run.counts.maps, static_cast<Word>(it->first), buffer, kProject, status);
-    if (st::isError(status)) {
-      out << "entry " << it->first << ": not removed: input/output error " << status << "\n";
-      return 2;
-    }
+  std::vector<int32_t> order;
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) order.push_back(it->first);
+  Word status = 0;
+  DELENTS(s.run.files, s.run.last, s.run.counts.maps, order, kProject, status);
+  if (st::isError(status)) {
+    for (const auto& [k, line] : gone) lines.line("entry " + std::to_string(k) + ": not removed: input/output error " + std::to_string(status));
+    return 2;
   }
-  for (const auto& [k, line] : gone) out << line << "\n";
+  for (const auto& [k, line] : gone) lines.line(line);
   return 0;
 }
 
@@ -247,15 +341,16 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
   if (r.dryRun) s.host.copyOf(file.path, bytes);
 
   int code = 0;
+  HeldLines lines(out, s.io);
   try {
     code = openProject(s, project, r.project, err);
     bool failed = false;
     auto note = [&](const std::string& n, const Outcome& o) {
-      out << n << ": " << o.text << "\n";
+      lines.line(n + ": " + o.text);
       if (o.result == Result::Error) failed = true;
       if (o.result == Result::Refused || o.result == Result::NotFound) code = std::max(code, 1);
     };
-    if (code == 0 && !r.names.empty()) {
+    if (code == 0 && !r.names.empty() && what == Edit::Add) {
       for (const std::string& n : r.names) {
         std::string why;
         const auto word = typedWord(s.typist, n, why);
@@ -263,12 +358,35 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
           note(txt::shown(n), {Result::Refused, "refused: " + why});
           continue;
         }
-        note(txt::shown(names::textOf(word)), what == Edit::Add ? addOne(s, word, r.dryRun) : removeOne(s, word, r.dryRun));
+        note(txt::shown(names::textOf(word)), addOne(s, word, r.dryRun));
         if (failed) break;
       }
+    } else if (code == 0 && !r.names.empty()) {
+      // Each name taken as DELETE would take it after the names before it, and the catalog that
+      // they leave written in one pass.
+      std::vector<std::array<Word, 16>> words;
+      std::vector<std::string> refused(r.names.size());
+      for (size_t i = 0; i < r.names.size(); ++i) {
+        const auto word = typedWord(s.typist, r.names[i], refused[i]);
+        if (word[0] != 0) words.push_back(word);
+      }
+      const std::vector<NamedDelete> done = deleteNamedMaps(s.run, words);
+      size_t w = 0;
+      for (size_t i = 0; i < r.names.size(); ++i) {
+        if (!refused[i].empty()) {
+          note(txt::shown(r.names[i]), {Result::Refused, "refused: " + refused[i]});
+          continue;
+        }
+        const std::string word = txt::shown(names::textOf(words[w]));
+        note(word, removedLine(done[w], word, r.dryRun));
+        ++w;
+      }
     } else if (code == 0 && what == Edit::Add) {
-      // Every map file of the folder that the catalog does not reach, in the order DOS shows names.
-      std::set<std::string> reached;
+      // Every map file of the folder that the catalog does not reach, in the order DOS shows
+      // names; each file's start read when its turn comes, and handed on to ADD.
+      report::FolderSnapshot snapshot(folder, true);
+      const Listed listed(s, snapshot, true);
+      std::unordered_set<std::string> reached;
       for (int32_t k = 2; k <= s.run.last; ++k) {
         std::array<Word, DIR_ENTRY_WORDS> e{};
         Word st = 0;
@@ -276,26 +394,36 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         if (st > 0) throw ProgramExit{2};
         s.reachedBy(e, reached);
       }
-      report::FolderSnapshot snapshot(folder);
-      std::vector<std::string> files = snapshot.files();
-      std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        const std::string ua = asciiUpper(a), ub = asciiUpper(b);
-        return ua != ub ? ua < ub : a < b;
-      });
+      // (The snapshot's byte order is that order already where no name holds a small letter.)
+      std::vector<const std::string*> order;
+      order.reserve(snapshot.files().size());
+      for (const std::string& f : snapshot.files()) order.push_back(&f);
+      auto dosOrder = [](const std::string* a, const std::string* b) {
+        const size_t n = std::min(a->size(), b->size());
+        for (size_t i = 0; i < n; ++i) {
+          const auto x = static_cast<unsigned char>((*a)[i] >= 'a' && (*a)[i] <= 'z' ? (*a)[i] - 32 : (*a)[i]);
+          const auto y = static_cast<unsigned char>((*b)[i] >= 'a' && (*b)[i] <= 'z' ? (*b)[i] - 32 : (*b)[i]);
+          if (x != y) return x < y;
+        }
+        return a->size() != b->size() ? a->size() < b->size() : *a < *b;
+      };
+      if (!std::is_sorted(order.begin(), order.end(), dosOrder)) std::sort(order.begin(), order.end(), dosOrder);
       int added = 0;
-      for (const std::string& f : files) {
-        const std::string p = s.host.resolve(f);
+      for (const std::string* name : order) {
+        const std::string& f = *name;
+        const std::string p = s.resolve(f);
+        if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0) continue;
         const tool::FileStart& h = *snapshot.start(f);
-        if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0 ||
-            !h.readsAsMap() || report::readsAsDirectoryHeader(h.head.data(), h.got))
-          continue;
+        if (!h.readsAsMap() || report::readsAsDirectoryHeader(h.head.data(), h.got)) continue;
         const names::FileReach reach = names::fileReach(s.typist, snapshot, f, snapshot.at(f), true);
         if (reach.word.empty()) {
           note(txt::shown(f), {Result::Refused, "not added: no typed name reaches it: " + names::openedFor(reach) +
                                                     "; the file must be renamed to be added"});
           continue;
         }
+        s.host.serveNext(p, snapshot.bytesRead(f));
         const Outcome o = addOne(s, reach.typed, r.dryRun);
+        s.host.serveNext("", {});
         note(txt::shown(reach.word), o);
         if (failed) break;
         if (o.result == Result::Done) {
@@ -303,33 +431,40 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
           std::array<Word, DIR_ENTRY_WORDS> e{};
           Word st = 0;
           GETMAP(s.run.files, kProject, s.run.last, e, st);
-          s.reachedBy(e, reached);
+          if (storedAsTyped(e, reach.typed)) {
+            // The entry holds the typed name as it is: it leads to the files that ADD's lookup of
+            // that name tries, those looked up already known.
+            for (size_t k = 0; k < reach.files.size(); ++k) {
+              if (reach.files[k].empty()) continue;
+              bool there = !reach.found[k].empty();
+              const std::string p = there ? reach.found[k] : snapshot.path(reach.files[k], there);
+              if (there) reached.insert(p);
+            }
+          } else {
+            s.reachedBy(e, reached);
+          }
         }
       }
-      if (added == 0 && code == 0) out << txt::shown(r.project) << ": every map file is catalogued\n";
+      if (added == 0 && code == 0) lines.line(txt::shown(r.project) + ": every map file is catalogued");
     } else if (code == 0 && r.every) {
       // Entries whose map file is under neither name, removed by index.
+      report::FolderSnapshot snapshot(folder, true);
+      const Listed listed(s, snapshot, false);
       std::vector<std::pair<int, std::string>> gone;
       for (int32_t k = 2; k <= s.run.last; ++k) {
         std::array<Word, DIR_ENTRY_WORDS> e{};
         Word st = 0;
         GETMAP(s.run.files, kProject, k, e, st);
         if (st > 0) throw ProgramExit{2};
-        std::set<std::string> reached;
-        s.reachedBy(e, reached);
-        const std::string bytes16 = packedBytes(e, ENTRY_NAME_BYTES);
-        bool there = false;  // a file that is no map file (a FIFO, say) is there all the same
-        for (const std::string& n : s.typist.storedMapFiles(reinterpret_cast<const uint8_t*>(bytes16.data())))
-          there = there || (!n.empty() && probePath(s.host.resolve(n)).kind != FileKind::Missing);
-        if (reached.empty() && !there) {
+        if (!s.anythingFor(e)) {
           const std::string n = entryName(e);
           gone.emplace_back(k, n + ": " + (r.dryRun ? "would be removed" : "removed") + " (entry " + std::to_string(k) +
                                    "): no map file " + n + " or " + n + ".HD");
         }
       }
       if (gone.empty()) {
-        out << txt::shown(r.project) << ": every entry has its map file\n";
-      } else if (removeEntries(s, gone, out) != 0) {
+        lines.line(txt::shown(r.project) + ": every entry has its map file");
+      } else if (removeEntries(s, gone, lines) != 0) {
         failed = true;
       }
     } else if (code == 0) {
@@ -338,7 +473,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
       std::set<int> seen;
       for (int k : r.entries) {
         if (k < 2 || k > s.run.last) {
-          out << "entry " << k << ": refused: the catalog's entries are 2 to " << s.run.last << "\n";
+          lines.line("entry " + std::to_string(k) + ": refused: the catalog's entries are 2 to " + std::to_string(s.run.last));
           code = 1;
           continue;
         }
@@ -349,14 +484,17 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         if (st > 0) throw ProgramExit{2};
         gone.emplace_back(k, entryName(e) + ": " + (r.dryRun ? "would be removed" : "removed") + " (entry " + std::to_string(k) + ")");
       }
-      if (!gone.empty() && removeEntries(s, gone, out) != 0) failed = true;
+      if (!gone.empty() && removeEntries(s, gone, lines) != 0) failed = true;
     }
     if (failed) code = 2;
   } catch (const ProgramExit&) {
     code = 2;
   }
-  // The program's end: what was written reaches the disk; a failing sync makes it an error.
-  return s.io.programEnd(0) == 0 ? code : 2;
+  // The program's end: what was written reaches the disk (a failing sync makes it an error), and
+  // then the lines held go out.
+  code = s.io.programEnd(0) == 0 ? code : 2;
+  lines.release();
+  return code;
 }
 
 int onDisk(Edit what, const std::string& folder, const Request& r, std::ostream& out, std::ostream& err) {

@@ -28,8 +28,8 @@ constexpr Word kChannel = 2;
 
 // Carries out the plan on the file open on the channel, through the program's own routines: the
 // empty header of a file too short for one, the partial record written whole with its bytes kept,
-// the header and the cleared names through the block cache, each removal by DELENT (ordered,
-// synced moves; the header written after them). The program's end, which the caller runs, syncs
+// the header and the cleared names through the block cache, the removals by DELENTS (what DELENT
+// of each leaves, in one pass of ordered, synced writes; the header written after them). The program's end, which the caller runs, syncs
 // what is left. Returns 0, or 2 when an access failed (reported by the routine that made it).
 int carryOut(FilesEnv& env, const DamagePlan& plan) {
   IoSystem& io = env.io;
@@ -72,13 +72,12 @@ int carryOut(FilesEnv& env, const DamagePlan& plan) {
     flushCache(env);
   }
   Word last = static_cast<Word>(plan.rebuiltLast), maps = static_cast<Word>(plan.rebuiltLast - 1);
-  // From the highest index down, so that the indexes still to come stay where they are.
+  // As DELENT of each from the highest index down leaves the file, in one ordered pass.
+  std::vector<int32_t> gone;
   for (auto r = plan.removals.rbegin(); r != plan.removals.rend(); ++r)
-    for (int i = r->index + r->count - 1; i >= r->index; --i) {
-      DELENT(env, last, maps, static_cast<Word>(i), buffer, kChannel, status);
-      if (st::isError(status)) return 2;
-    }
-  return 0;
+    for (int i = r->index + r->count - 1; i >= r->index; --i) gone.push_back(i);
+  if (!gone.empty()) DELENTS(env, last, maps, gone, kChannel, status);
+  return st::isError(status) ? 2 : 0;
 }
 
 // After "nothing to repair": what check finds besides, and the commands that serve it.

@@ -40,9 +40,10 @@ std::string unreadable(const FileFacts& f) {
   return "";
 }
 
-FileStart readFileStart(const std::string& path, bool listedRegular) {
+FileStart readFileStart(const std::string& path, bool listedRegular, std::array<uint8_t, MAP_HEADER_BYTES>* bytes) {
   FileStart s;
-  std::array<uint8_t, MAP_HEADER_BYTES> b;
+  std::array<uint8_t, MAP_HEADER_BYTES> own;
+  std::array<uint8_t, MAP_HEADER_BYTES>& b = bytes != nullptr ? *bytes : own;
   s.read = readStart(path, b.data(), b.size(), s.got, s.facts, listedRegular);
   if (!s.read) return s;
   std::copy_n(b.begin(), std::min(s.got, s.head.size()), s.head.begin());

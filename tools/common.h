@@ -38,8 +38,10 @@ struct FileStart {
   // It holds a whole map header of a type that ADD takes.
   bool readsAsMap() const { return wholeHeader() && type >= 1 && type <= 18; }
 };
-// listedRegular: a folder's listing has just said that it is a regular file.
-FileStart readFileStart(const std::string& path, bool listedRegular = false);
+// listedRegular: a folder's listing has just said that it is a regular file. bytes: where the
+// bytes read are kept as well (the first `got` of them), when given.
+FileStart readFileStart(const std::string& path, bool listedRegular = false,
+                        std::array<uint8_t, MAP_HEADER_BYTES>* bytes = nullptr);
 
 // The bytes of a directory file that any catalog can use (at most its first DIR_MAX_BYTES);
 // length: the file's own length. False, with the facts saying why, when it cannot be read.

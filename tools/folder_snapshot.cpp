@@ -7,7 +7,8 @@ namespace {
 std::string withSlash(const std::string& folder) { return folder.empty() || folder.back() == '/' ? folder : folder + "/"; }
 }  // namespace
 
-FolderSnapshot::FolderSnapshot(const std::string& folder) : folder_(folder), prefix_(withSlash(folder)) {
+FolderSnapshot::FolderSnapshot(const std::string& folder, bool onDemand)
+    : folder_(folder), prefix_(withSlash(folder)), onDemand_(onDemand) {
   listings_.holdSteady();
   readStarts();
 }
@@ -33,6 +34,16 @@ void FolderSnapshot::readStarts() {
       others_.emplace(std::move(n), f);
       return;
     }
+    if (onDemand_ && kind == PathKind::File) {  // read when it is asked for
+      tool::FileStart s;
+      s.facts.kind = FileKind::Regular;
+      index_.emplace(n, static_cast<uint32_t>(starts_.size()));
+      starts_.push_back(std::move(s));
+      unread_.resize(starts_.size(), false);
+      unread_.back() = true;
+      files_.push_back(std::move(n));
+      return;
+    }
     tool::FileStart s = tool::readFileStart(prefix_ + n, kind == PathKind::File);
     if (s.facts.kind != FileKind::Regular || s.facts.pseudo) {
       others_.emplace(std::move(n), s.facts);
@@ -50,9 +61,22 @@ std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
   return hostPath.substr(cut + 1);
 }
 
-const tool::FileStart* FolderSnapshot::start(const std::string& name) const {
+const tool::FileStart* FolderSnapshot::start(const std::string& name) {
   auto it = index_.find(name);
-  return it == index_.end() ? nullptr : &starts_[it->second];
+  if (it == index_.end()) return nullptr;
+  const uint32_t i = it->second;
+  if (i < unread_.size() && unread_[i]) {
+    unread_[i] = false;
+    starts_[i] = tool::readFileStart(prefix_ + name, true, &lastBytes_);
+    lastRead_ = name;
+    lastGot_ = starts_[i].read ? starts_[i].got : 0;
+  }
+  return &starts_[i];
+}
+
+std::span<const uint8_t> FolderSnapshot::bytesRead(const std::string& name) const {
+  if (name != lastRead_ || lastRead_.empty()) return {};
+  return std::span<const uint8_t>(lastBytes_.data(), lastGot_);
 }
 
 const tool::FileStart& FolderSnapshot::startAt(const std::string& hostPath) {
@@ -64,7 +88,8 @@ const tool::FileStart& FolderSnapshot::startAt(const std::string& hostPath) {
 
 const FileFacts& FolderSnapshot::factsAt(const std::string& hostPath, PathKind kind) {
   const std::string name = inFolder(hostPath);
-  if (const tool::FileStart* s = start(name)) return s->facts;
+  // (A file whose start is not read yet is the regular file that the listing told.)
+  if (auto it = index_.find(name); it != index_.end()) return starts_[it->second].facts;
   if (auto it = others_.find(name); it != others_.end()) return it->second;
   if (!name.empty() && kind == PathKind::Missing) return missing_;
   // Outside the folder, or a name it did not list.

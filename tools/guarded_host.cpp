@@ -1,7 +1,87 @@
 // The guarded host.
 #include "guarded_host.h"
 
+#include <algorithm>
+
+#include "files/format.h"
+
 namespace cat {
+
+namespace {
+
+// A file read from the first bytes that were read of it a moment ago; what lies past them (a file
+// that held a whole map header may hold more) is read from the file itself, opened when first
+// needed.
+class ServedFile final : public HostFile {
+ public:
+  ServedFile(std::string path, std::vector<uint8_t> head) : path_(std::move(path)), head_(std::move(head)) {}
+  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    err = HostErr::None;
+    if (offset + n <= head_.size() || head_.size() < MAP_HEADER_BYTES) {
+      // Within the bytes read, or a file that held fewer: its end was there.
+      const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, head_.size()));
+      const size_t got = std::min(n, head_.size() - from);
+      std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(from), got, buf);
+      return static_cast<int64_t>(got);
+    }
+    if (!file_) {
+      FileFacts facts;
+      file_ = openForReading(path_, facts, err);
+      if (!file_) return -1;
+    }
+    return file_->read(offset, buf, n, err);
+  }
+  bool write(uint64_t, const uint8_t*, size_t, HostErr& err) override {
+    err = HostErr::Access;
+    return false;
+  }
+  bool truncate(uint64_t, HostErr& err) override {
+    err = HostErr::Access;
+    return false;
+  }
+  bool sync(HostErr& err) override {
+    err = HostErr::None;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::vector<uint8_t> head_;
+  std::unique_ptr<HostFile> file_;
+};
+
+}  // namespace
+
+std::string GuardedHost::resolve(const std::string& dosName) {
+  listed_.clear();
+  const bool share = shareNext_;
+  shareNext_ = false;
+  if (listing_ != nullptr) {
+    bool file = false;
+    std::string p = listing_->path(dosName, file);
+    if (file) {
+      listed_ = p;
+      lastByInner_ = false;
+      return p;
+    }
+  }
+  if (share && lastByInner_) inner_.shareNextLook();
+  lastByInner_ = true;
+  return inner_.resolve(dosName);
+}
+
+bool GuardedHost::isFile(const std::string& path) {
+  if (!listed_.empty() && path == listed_) {
+    listed_.clear();
+    return true;
+  }
+  return copied(path) || inner_.isFile(path);
+}
+
+void GuardedHost::serveNext(const std::string& path, std::span<const uint8_t> bytes) {
+  served_ = path;
+  servedBytes_.assign(bytes.begin(), bytes.end());
+}
 
 void GuardedHost::copyOf(const std::string& path, std::vector<uint8_t> bytes) { copies_.file(path)->bytes = std::move(bytes); }
 
@@ -11,6 +91,12 @@ std::unique_ptr<HostFile> GuardedHost::open(const std::string& path, OpenMode mo
   if (readsOnly_) {
     mode = OpenMode::ReadOnly;  // every file as it is: none created, none written
     create = exclusive = false;
+  }
+  listed_.clear();
+  if (mode == OpenMode::ReadOnly && !create && !served_.empty() && path == served_) {
+    served_.clear();
+    err = HostErr::None;
+    return std::make_unique<ServedFile>(path, std::move(servedBytes_));
   }
   FileFacts facts;
   std::unique_ptr<HostFile> f;

@@ -55,6 +55,8 @@ bool isUtf8(std::string_view s) {
 }
 
 std::string shown(std::string_view s) {
+  // Printable ASCII, as most names are, is shown as it is.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(s);
   std::string o;
   o.reserve(s.size());
   for (size_t i = 0; i < s.size();) {

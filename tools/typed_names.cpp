@@ -135,15 +135,20 @@ FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, co
   for (const std::string& c : tries) {
     const auto w = typist.wordOf(c);
     if (w[0] == 0) continue;
-    for (const std::string& n : typist.typedMapFiles(w)) {  // ADD's lookup: the first of the two that opens
+    const auto files = typist.typedMapFiles(w);
+    for (size_t k = 0; k < files.size(); ++k) {  // ADD's lookup: the first of the two that opens
+      const std::string& n = files[k];
       if (n.empty()) continue;
       bool file = false;
       const std::string p = lookup.path(n, file);
+      if (file) r.found[k] = p;
       if (same(p) && (file || !exists)) {
         r.word = textOf(w);
         r.typed = w;
+        r.files = files;
         return r;
       }
+      r.found = {};
       if (file) {
         if (&c == &tries.back()) other = p;
         break;

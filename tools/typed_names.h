@@ -71,6 +71,10 @@ class NameLookup {
 struct FileReach {
   std::string word;    // the typed name that reaches it (upper case, as READIN gives it); empty: none
   std::array<Word, 16> typed{};  // that name as ADD takes it
+  // It is reached: the two file names that ADD's lookup tries for that name, and where each of
+  // those that the lookup came to leads when it holds a readable file ("" when it was not looked
+  // up, or leads to none).
+  std::array<std::string, 2> files{}, found{};
   std::string opened;  // none reaches it: what catmnt opens for the file's own name ("" none)
   std::string why;     // none reaches it: why, in a few words
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <vector>
 
 #include "files/format.h"
 #include "startup/state.h"
@@ -64,5 +66,18 @@ enum class DeleteOutcome {
 // the entry that was removed (or found, when an access failed), else 0; removed (16 words, when
 // given): that entry as it was.
 DeleteOutcome deleteNamedMap(Run& run, Words name, Word& index, Words removed = {});
+
+// What became of one name of several deleted at once.
+struct NamedDelete {
+  DeleteOutcome outcome = DeleteOutcome::NotListed;
+  Word index = 0;                                  // the entry, numbered as it was when its turn came
+  std::array<Word, DIR_ENTRY_WORDS> removed{};     // Deleted: that entry as it was
+};
+
+// DELETE for each name (16 words of word text each), one after another, as deleteNamedMap does
+// for each: the same entries found and the same file left, but written once, in one ordered pass
+// (DELENTS) after every name had its turn. A failed access leaves the names that would have been
+// deleted EntryAccessFailed (the directory routines reported it), and nothing counted deleted.
+std::vector<NamedDelete> deleteNamedMaps(Run& run, std::span<const std::array<Word, 16>> names);
 
 }  // namespace cat

@@ -220,6 +220,70 @@ void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Wor
   maps = wrap16(maps - 1);
 }
 
+// The file that the removals one after another leave is made in memory first: the entries kept,
+// in order, from entry 2 on; and after them what the moves left in each slot that the count no
+// longer reaches. A slot is written for the last time by the removal before the one that leaves it
+// past the count, so slot last - t + 1 holds the highest entry that the first t - 1 removals left.
+// The entries that differ are then written in one pass from the first to the last, through the
+// cache with its writes ordered (each record synced before the next is written), and the header
+// after them. A process killed, or a power loss, after record r was written leaves under the old
+// header the new entries up to record r and the old ones after it: no map lost, the removals not
+// reached yet not made, and the kept entries that moved into record r or before from after it
+// shown a second time at the start of the old part (check names them, repair removes the copies).
+void DELENTS(FilesEnv& env, Word& last, Word& maps, std::span<const int32_t> gone, Word channel, Word& status) {
+  status = 0;
+  const int32_t n = last;
+  std::vector<bool> taken(static_cast<size_t>(std::max<int32_t>(n, 1)) + 1, false);
+  std::vector<int32_t> order;  // the removals, each entry once
+  order.reserve(gone.size());
+  for (int32_t g : gone)
+    if (g >= DIR_FIRST_MAP && g <= n && !taken[static_cast<size_t>(g)]) {
+      taken[static_cast<size_t>(g)] = true;
+      order.push_back(g);
+    }
+  if (order.empty()) return;
+  OrderedWrites ordered(env, channel);
+  auto failed = [&env, &status]() {
+    if (status <= 0) return false;
+    flushCache(env);
+    return true;
+  };
+  std::vector<Entry> was(static_cast<size_t>(n) + 1), now(static_cast<size_t>(n) + 1);
+  for (int32_t k = DIR_FIRST_MAP; k <= n; ++k) {
+    GETMAP(env, channel, k, was[static_cast<size_t>(k)], status);
+    if (failed()) return;
+  }
+  int32_t kept = DIR_HEADER_INDEX;
+  for (int32_t k = DIR_FIRST_MAP; k <= n; ++k)
+    if (!taken[static_cast<size_t>(k)]) now[static_cast<size_t>(++kept)] = was[static_cast<size_t>(k)];
+  std::fill(taken.begin(), taken.end(), false);
+  int32_t top = n;  // the highest entry that the removals so far left
+  for (size_t t = 0; t < order.size(); ++t) {
+    while (taken[static_cast<size_t>(top)]) --top;
+    now[static_cast<size_t>(n) - t] = was[static_cast<size_t>(top)];
+    taken[static_cast<size_t>(order[t])] = true;
+  }
+  bool moved = false;
+  for (int32_t k = DIR_FIRST_MAP; k <= n; ++k) {
+    if (now[static_cast<size_t>(k)] == was[static_cast<size_t>(k)]) continue;
+    PUTMAP(env, channel, k, now[static_cast<size_t>(k)], status);
+    if (failed()) return;
+    moved = true;
+  }
+  if (moved) flushCache(env);
+  Entry head{};
+  GETMAP(env, channel, DIR_HEADER_INDEX, head, status);
+  if (failed()) return;
+  const auto removed = static_cast<int32_t>(order.size());
+  const Word newLast = wrap16(n - removed);
+  put(head, HEADER_LAST_WORD, newLast);
+  PUTMAP(env, channel, DIR_HEADER_INDEX, head, status);
+  flushCache(env);
+  if (st::isError(status)) return;
+  last = newLast;
+  maps = wrap16(maps - removed);
+}
+
 bool mapsPastBadHeader(FilesEnv& env, Word channel) {
   std::array<uint8_t, DIR_RECORD_BYTES> record{};
   size_t have = 0;

@@ -1,7 +1,11 @@
 // Directory operations on a directory file (the project file or the MASTER directory file):
 // finding a map (FNDMAP), adding or updating one from its header (ADDMAP), deleting one and
-// closing the gap (DELMAP), and reading or initializing the header (TREDIR).
+// closing the gap (DELMAP, DELENT; DELENTS for many in one pass), and reading or initializing the
+// header (TREDIR).
 #pragma once
+
+#include <cstdint>
+#include <span>
 
 #include "files/cache.h"
 #include "text/word.h"
@@ -17,6 +21,10 @@ void DELMAP(FilesEnv& env, Word& last, Word& maps, Words name, Word channel, Wor
 // Removes the entry at the index (2 to last) and closes the gap, as DELMAP does once it has found
 // the map; the buffer (16 words) carries the entries moved.
 void DELENT(FilesEnv& env, Word& last, Word& maps, Word index, Words buffer, Word channel, Word& status);
+// Removes several entries at once: leaves the file byte for byte as DELENT of each, one after
+// another, leaves it, in one ordered pass. gone: the entries by their indexes as they stand now
+// (each from 2 to last, once), in the order in which the removals one after another take them.
+void DELENTS(FilesEnv& env, Word& last, Word& maps, std::span<const int32_t> gone, Word channel, Word& status);
 // ADDMAP's status when the directory holds its last possible entry already: the map is not added.
 constexpr Word kDirFull = 1;
 // DELMAP's status when no entry holds the name.

@@ -80,6 +80,24 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   }
   if (connected(ch)) closeChannel(ch, Disposition::Default);
 
+  // (A file refused for its status costs no channel.)
+  const bool exists = dev == Device::None && (known ? lookup_.file : host_.isFile(path));
+  bool create = false, exclusive = false;
+  if (dev == Device::None) {
+    switch (spec.status) {
+      case OpenStatus::Old:
+        if (!exists) return st::kNotFound;
+        break;
+      case OpenStatus::New:
+      case OpenStatus::Scratch:
+        if (exists) return st::kExists;
+        create = exclusive = true;
+        break;
+      case OpenStatus::Unknown:
+        create = !exists;
+        break;
+    }
+  }
   Channel c;
   c.name = name;
   c.hostPath = path;
@@ -94,21 +112,6 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     return st::kOk;
   }
 
-  const bool exists = known ? lookup_.file : host_.isFile(path);
-  bool create = false, exclusive = false;
-  switch (spec.status) {
-    case OpenStatus::Old:
-      if (!exists) return st::kNotFound;
-      break;
-    case OpenStatus::New:
-    case OpenStatus::Scratch:
-      if (exists) return st::kExists;
-      create = exclusive = true;
-      break;
-    case OpenStatus::Unknown:
-      create = !exists;
-      break;
-  }
   HostErr err = HostErr::None;
   // Read and write, then read only, then write only; read only first for a file that is only
   // read, where the three can end only as they end in the usual order.

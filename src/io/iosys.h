@@ -73,6 +73,8 @@ class IoSystem {
   Word open(Word ch, const OpenOptions& spec);
   Word close(Word ch, Disposition disp = Disposition::Default);
   bool exists(const std::string& name);
+  // The next name looked up is looked up at the same moment as the last (see Host::shareNextLook).
+  void shareNextLook() { host_.shareNextLook(); }
   Word rewind(Word ch);
 
   Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data);

@@ -146,11 +146,16 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder, bool
 FolderListings::Listing* FolderListings::listing(const std::string& folder, bool fresh,
                                                  std::map<std::string, Listing>::iterator it) {
   if (steady_ && !fresh && it != folders_.end()) return &it->second;
+  // The look that the lookup before made answers for this one, when the two are one lookup.
+  if (sharing_ && !fresh && it != folders_.end() && folder == lookedAt_ && it->second.stamp == lookedStamp_) return &it->second;
   int64_t stamp = 0;
   if (!stampOf(folder, stamp)) {
     if (it != folders_.end()) folders_.erase(it);
+    lookedAt_.clear();
     return nullptr;
   }
+  lookedAt_ = folder;
+  lookedStamp_ = stamp;
   if (!fresh && it != folders_.end() && it->second.stamp == stamp) return &it->second;
   // The time is taken before the names are read: a name that comes after it comes at least a
   // tick after a stamp that is not racy, and so changes the stamp.
@@ -238,9 +243,17 @@ void FolderListings::changed(const std::string& path) {
   std::replace(folder.begin(), folder.end(), '/', '\\');
 #endif
   folders_.erase(folder);
+  lookedAt_.clear();
 }
 
 std::string FolderListings::resolve(const std::string& root, const std::string& name, PathKind& kind) {
+  sharing_ = share_;
+  share_ = false;
+  if (!sharing_) lookedAt_.clear();  // a look is shared only with the lookup right after it
+  struct Done {
+    bool& sharing;
+    ~Done() { sharing = false; }
+  } done{sharing_};
   std::string n = name;
   std::replace(n.begin(), n.end(), '\\', '/');
   // The path so far, its parts joined by a slash (as the file system's path would join them).

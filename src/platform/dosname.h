@@ -69,6 +69,9 @@ class FolderListings {
   }
   // What was told no longer holds (the program opens or removes a file).
   void forget() { lastKind_ = PathKind::Unknown; }
+  // The next resolve looks at no folder's stamp that the last one looked at: the stamp found
+  // then answers for it (a lookup of two forms of one name, made as one).
+  void shareNextLook() { share_ = true; }
   // The program itself created or removed a file in the folder of this path.
   void changed(const std::string& path);
   // Each name of the folder with what it is, in byte order of the names; false when it is no
@@ -169,6 +172,11 @@ class FolderListings {
   std::map<std::string, Facts> facts_;
   std::string last_;
   PathKind lastKind_ = PathKind::Unknown;
+  // The folder whose stamp the last lookup looked at, and what it found; whether the next resolve
+  // shares that look, and whether the one under way does.
+  std::string lookedAt_;
+  int64_t lookedStamp_ = 0;
+  bool share_ = false, sharing_ = false;
 };
 
 // The same rule without keeping listings, for one-off lookups.

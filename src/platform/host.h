@@ -92,6 +92,10 @@ class Host {
   // so that a power loss cannot bring back a file removed before it. False when that failed;
   // hosts whose file system keeps folders durable by itself do nothing.
   virtual bool syncFolder(const std::string& path) = 0;
+  // The next name resolved is looked up at the same moment as the last one: the look at its
+  // folder's time stamp that the last lookup made answers for it too (ADD's lookup of NAME.HD
+  // right after NAME, one lookup of the two forms). Hosts that look at no stamps do nothing.
+  virtual void shareNextLook() {}
   // Makes everything written to the file system that holds the path durable at once, where the
   // host can (many files written in a row need then no sync of their own). False where it cannot.
   virtual bool syncFileSystem(const std::string&) { return false; }

@@ -17,6 +17,7 @@ class SystemHost final : public Host {
   SystemHost(std::string workdir, std::vector<std::string> args, ConsoleIo& console)
       : workdir_(std::move(workdir)), args_(std::move(args)), console_(console) {}
   std::string resolve(const std::string& dosName) override;
+  void shareNextLook() override { folders_.shareNextLook(); }
   bool isFile(const std::string& path) override;
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;

@@ -45,6 +45,7 @@ class FaultHost final : public Host {
   size_t unsyncedRemoves() const { return removed_.size(); }
 
   std::string resolve(const std::string& dosName) override { return inner_.resolve(dosName); }
+  void shareNextLook() override { inner_.shareNextLook(); }
   bool isFile(const std::string& path) override { return inner_.isFile(path); }
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
