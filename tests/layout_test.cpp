@@ -6,6 +6,7 @@
 #include <random>
 
 #include "text/layout.h"
+#include "text/line_read.h"
 
 namespace cat::fmt {
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "io/host_status.h"
+#include "text/line_read.h"
 #include "text/status.h"
 
 namespace cat {
@@ -60,7 +61,7 @@ Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vect
     if (s != 0) return s;
     size_t fields = 0;
     for (const fmt::Item& it : part)
-      if (it.kind == fmt::Item::Int || it.kind == fmt::Item::Chr || it.kind == fmt::Item::Log)
+      if (fmt::isField(it.kind))
         fields += static_cast<size_t>(std::max(1, it.repeat));
     const size_t take = std::min(fields, dests.size() - used);
     Word f = 0;

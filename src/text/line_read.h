@@ -1,0 +1,17 @@
+// Reading one line of a formatted record: the characters of the line fill the destinations of
+// a layout's fields.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "text/layout.h"
+#include "text/word.h"
+
+namespace cat::fmt {
+
+// Fills destinations from the data of one line (the bytes before the first CR or LF).
+// Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
+Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>& dests);
+
+}  // namespace cat::fmt
