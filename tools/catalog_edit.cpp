@@ -230,7 +230,7 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
                                    std::to_string(MAP_RECORD_BYTES) + " bytes)"};
     case AddOutcome::IllegalType:
       return {Result::Refused, "refused: file " + file + " gives map type " + std::to_string(f.type) +
-                                   "; only types 1 to 18 can be added"};
+                                   "; only types " + std::to_string(MAP_TYPE_FIRST) + " to " + std::to_string(MAP_TYPE_LAST) + " can be added"};
     case AddOutcome::DirectoryFull:
       return {Result::Refused, "refused: the catalog is full (" + std::to_string(DIR_MAX_MAPS) + " maps)"};
     case AddOutcome::EntryAccessFailed:

@@ -117,7 +117,7 @@ Bytes directoryFile(const std::vector<EntrySettings>& maps) {
     const std::string name = maps[i].name.substr(0, 10);
     std::copy(name.begin(), name.end(), e.name);
     const MapSettings& m = maps[i].map;
-    const bool grid = m.type >= 5 && m.type <= 9;
+    const bool grid = map_type_grid(m.type);
     e.bits = grid ? lowByte(m.word185) : uint8_t{1};
     e.status = grid ? highByte(m.word185) : uint8_t{0};
     e.type = m.type;

@@ -31,12 +31,12 @@ class MenuAdd final : public AddSink {
     static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
     if (type < 6 || (type >= 10 && type <= 12))
       io_.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 6 && type <= 9)
+    if (map_type_rows_shown(type))
       io_.writeFormatted(kConsole,
                          {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
                          {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 16 && type <= 18) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
-    if (type < 1 || type > 18)
+    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
+    if (!map_type_legal(type))
       io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
                          {type});
   }

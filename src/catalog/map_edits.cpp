@@ -5,6 +5,7 @@
 #include <map>
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 #include "text/status.h"
 
@@ -48,7 +49,7 @@ AddOutcome addNamedMap(Run& run, Words name, AddSink& sink, AddFacts& f) {
 
   f.type = at(header, MAP_TYPE_WORD);
   sink.headerRead(f);
-  if (f.type < 1 || f.type > 18) return end(AddOutcome::IllegalType);
+  if (!map_type_legal(f.type)) return end(AddOutcome::IllegalType);
   ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, status);
   if (status == kDirFull) return end(AddOutcome::DirectoryFull);
   if (status != 0) return end(AddOutcome::EntryAccessFailed);

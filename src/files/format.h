@@ -93,6 +93,20 @@ extern "C" {
 #define MAP_GRID_COLS_WORD 191     /* an entry's COLS, for the grid types */
 #define MAP_GRID_COLS_OFF FORMAT_OFFSET_OF(MAP_GRID_COLS_WORD) /* 380 */
 
+/* The map types: a type word from 1 to 18 is a map that ADD may enter. ADDMAP enters types 5
+   to 9 as grids (the entry's flags, rows, columns and grid columns from the header's words);
+   ADD shows types 6 to 9 with their rows and columns. */
+#define MAP_TYPE_FIRST 1
+#define MAP_TYPE_LAST 18
+#define MAP_GRID_TYPE_FIRST 5
+#define MAP_GRID_TYPE_LAST 9
+#define MAP_ROWS_SHOWN_TYPE_FIRST 6
+static inline int map_type_legal(int type) { return type >= MAP_TYPE_FIRST && type <= MAP_TYPE_LAST; }
+static inline int map_type_grid(int type) { return type >= MAP_GRID_TYPE_FIRST && type <= MAP_GRID_TYPE_LAST; }
+static inline int map_type_rows_shown(int type) {
+  return type >= MAP_ROWS_SHOWN_TYPE_FIRST && type <= MAP_GRID_TYPE_LAST;
+}
+
 /* ---- little-endian words ---- */
 
 static inline int16_t le16_get(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
