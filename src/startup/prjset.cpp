@@ -13,7 +13,7 @@ namespace cat {
 using namespace fmt;
 
 namespace {
-constexpr Word kCmdCh = 50;
+constexpr Word kCmdCh = FileTable::cmdCh;
 
 std::vector<Word> lowBytes(CWords w, size_t n) {
   std::vector<Word> out(n);

@@ -12,8 +12,8 @@ namespace cat {
 
 namespace {
 
-constexpr Word kIntrCh = 50;
-constexpr Word kStateCh = 55;
+constexpr Word kIntrCh = FileTable::intrCh;
+constexpr Word kStateCh = FileTable::stateCh;
 
 // One record, which must hold at least `need` bytes; any failure ends the program.
 std::vector<uint8_t> record(Run& run, Word ch, size_t need) {
