@@ -401,8 +401,8 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
       auto dosOrder = [](const std::string* a, const std::string* b) {
         const size_t n = std::min(a->size(), b->size());
         for (size_t i = 0; i < n; ++i) {
-          const auto x = static_cast<unsigned char>((*a)[i] >= 'a' && (*a)[i] <= 'z' ? (*a)[i] - 32 : (*a)[i]);
-          const auto y = static_cast<unsigned char>((*b)[i] >= 'a' && (*b)[i] <= 'z' ? (*b)[i] - 32 : (*b)[i]);
+          const unsigned char x = asciiUpper(static_cast<unsigned char>((*a)[i]));
+          const unsigned char y = asciiUpper(static_cast<unsigned char>((*b)[i]));
           if (x != y) return x < y;
         }
         return a->size() != b->size() ? a->size() < b->size() : *a < *b;

@@ -12,7 +12,6 @@ namespace cat {
 
 namespace {
 constexpr size_t kConsolePiece = 64 * 1024;
-constexpr size_t kLineKeep = 4096;
 }  // namespace
 
 Word IoSystem::readTextLine(Channel& c, std::string& data) {
@@ -26,7 +25,7 @@ Word IoSystem::readTextLine(Channel& c, std::string& data) {
     if (b == -1) break;
     any = true;
     if (b == '\n') break;
-    if (data.size() < kLineKeep) data.push_back(static_cast<char>(b));
+    if (data.size() < kLineLimit) data.push_back(static_cast<char>(b));
   }
   if (!any) {
     c.stream.eof = true;

@@ -151,7 +151,7 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  const LineRead got = io_.readLine(data, 4096, beforeWait ? beforeWait : flushOnly_);
+  const LineRead got = io_.readLine(data, kLineLimit, beforeWait ? beforeWait : flushOnly_);
   m.linePending = false;
   if (got != LineRead::Line) {
     data.clear();
@@ -161,8 +161,8 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
-  if (!data.empty() && data.back() == '\x1a' && end == data.size()) return st::kEof;
-  if (io_.inIsTerminal() && end > 131) return st::kLineTooLong;
+  if (!data.empty() && data.back() == '\x1a') return st::kEof;
+  if (io_.inIsTerminal() && end > kTerminalLineMax) return st::kLineTooLong;
   return st::kOk;
 }
 

@@ -12,6 +12,12 @@
 
 namespace cat {
 
+// The most characters kept of one line that is read, from the console or from a text file
+// (the rest of a longer line is read and dropped), and the longest line that may be typed at
+// a terminal.
+constexpr size_t kLineLimit = 4096;
+constexpr size_t kTerminalLineMax = 131;
+
 struct ConsoleMarks {
   bool linePending = false;
   bool promptPending = false;
@@ -39,7 +45,7 @@ class Console {
   size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
   // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), 6407
-  // for a line of more than 131 characters typed at a terminal, or 6500 when standard input
+  // for a line of more than kTerminalLineMax characters typed at a terminal, or 6500 when standard input
   // cannot be read. What was written is seen before the program waits: beforeWait, when given,
   // comes right before a read that would wait (see ConsoleIo::readLine) and is to flush the
   // console; without it the console flushes itself there.
