@@ -225,15 +225,4 @@ std::unique_ptr<HostFile> openForReading(const std::string& path, FileFacts& fac
   return std::make_unique<ReadingFile>(fd);
 }
 
-void keepStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor: this one
-    if (null >= 0 && null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
-}
-
 }  // namespace cat

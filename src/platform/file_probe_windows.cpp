@@ -171,10 +171,6 @@ std::unique_ptr<HostFile> openForReading(const std::string& path, FileFacts& fac
   return std::make_unique<ReadingFile>(h);
 }
 
-// Windows never hands a file the place of a standard handle: a missing one reads as the end of
-// the input, and a write to it fails.
-void keepStandardStreams() {}
-
 }  // namespace cat
 
 #endif

@@ -55,6 +55,8 @@ std::string reasonOf(DWORD error) {
 
 }  // namespace
 
+void keepStandardStreams() {}
+
 SystemConsole::SystemConsole()
     : inHandle_(standardHandle(STD_INPUT_HANDLE)),
       outHandle_(standardHandle(STD_OUTPUT_HANDLE)),
