@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/machine_file.h"
 #include "platform/win_path.h"
 
 namespace cat {
@@ -29,6 +30,12 @@ HostErr hostErrFromWinError(DWORD e) {
   }
 }
 
+}  // namespace
+
+HostErr hostErrOf(int e) { return hostErrFromWinError(static_cast<DWORD>(e)); }
+
+namespace {
+
 OVERLAPPED at(uint64_t offset) {
   OVERLAPPED ov{};
   ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
@@ -36,7 +43,7 @@ OVERLAPPED at(uint64_t offset) {
   return ov;
 }
 
-class WinFile final : public HostFile {
+class WinFile final : public MachineFile {
  public:
   explicit WinFile(HANDLE h) : h_(h) {}
   ~WinFile() override { ::CloseHandle(h_); }
@@ -57,39 +64,6 @@ class WinFile final : public HostFile {
     }
     return static_cast<int64_t>(got);
   }
-  bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
-    if (size_ < 0) {  // the size is learnt once; the session lock keeps other writers out
-      LARGE_INTEGER s{};
-      if (::GetFileSizeEx(h_, &s)) size_ = s.QuadPart;
-    }
-    const int64_t before = size_;
-    size_t done = 0;
-    while (done < n) {
-      OVERLAPPED ov = at(offset + done);
-      DWORD w = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-      if (!::WriteFile(h_, buf + done, want, &w, &ov) || w == 0) {
-        err = w == 0 && ::GetLastError() == 0 ? HostErr::DiskFull : hostErrFromWinError(::GetLastError());
-        // A write cut short by a full disk leaves no part-record beyond the file's old end.
-        if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
-          HostErr ignored = HostErr::None;
-          truncate(static_cast<uint64_t>(before), ignored);
-        }
-        return false;
-      }
-      done += w;
-    }
-    if (size_ >= 0) size_ = std::max<int64_t>(size_, static_cast<int64_t>(offset + n));
-    return true;
-  }
-  bool truncate(uint64_t length, HostErr& err) override {
-    size_ = -1;
-    FILE_END_OF_FILE_INFO info{};
-    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-    if (::SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info)) return true;
-    err = hostErrFromWinError(::GetLastError());
-    return false;
-  }
   bool sync(HostErr& err) override {
     if (::FlushFileBuffers(h_)) return true;
     const DWORD e = ::GetLastError();
@@ -99,8 +73,28 @@ class WinFile final : public HostFile {
   }
 
  private:
+  int64_t writeSome(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    OVERLAPPED ov = at(offset);
+    DWORD w = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    if (::WriteFile(h_, buf, want, &w, &ov) && w > 0) return w;
+    const DWORD e = ::GetLastError();
+    if (w == 0 && e == 0) return 0;
+    err = hostErrFromWinError(e);
+    return -1;
+  }
+  int64_t sizeNow() override {
+    LARGE_INTEGER s{};
+    return ::GetFileSizeEx(h_, &s) ? static_cast<int64_t>(s.QuadPart) : -1;
+  }
+  bool cut(uint64_t length, HostErr& err) override {
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info)) return true;
+    err = hostErrFromWinError(::GetLastError());
+    return false;
+  }
   HANDLE h_;
-  int64_t size_ = -1;
 };
 
 // A lock on one byte far beyond any data of the file: Windows locks are mandatory for the byte
