@@ -24,11 +24,10 @@ struct Machine {
 };
 
 // A file whose OS writes put at most `room` bytes and then fail as scripted.
-class ScriptedFile final : public MachineFile {
+class ScriptedFile final : public WritableMachineFile {
  public:
   ScriptedFile(int64_t size, size_t room, int64_t failWith, bool cutFails)
       : size(size), room(room), failWith(failWith), cutFails(cutFails) {}
-  int64_t read(uint64_t, uint8_t*, size_t, HostErr&) override { return 0; }
   bool sync(HostErr&) override { return true; }
   int64_t size;
   size_t room;
@@ -37,6 +36,7 @@ class ScriptedFile final : public MachineFile {
   int64_t cutTo = -1;
 
  private:
+  int64_t readSome(uint64_t, uint8_t*, size_t, HostErr&) override { return 0; }
   int64_t writeSome(uint64_t offset, const uint8_t*, size_t n, HostErr& err) override {
     const size_t k = std::min<size_t>(n, std::min<size_t>(room, 100));  // at most 100 bytes a write
     if (k == 0) {
@@ -59,7 +59,7 @@ class ScriptedFile final : public MachineFile {
   }
 };
 
-TEST(MachineFile, AWriteCutShortLeavesNoPartRecordPastTheOldEnd) {
+TEST(WritableMachineFile, AWriteCutShortLeavesNoPartRecordPastTheOldEnd) {
   struct Case {
     const char* what;
     int64_t size;

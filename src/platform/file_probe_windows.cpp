@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/machine_file.h"
+#include "platform/win_io.h"
 #include "platform/win_path.h"
 
 namespace cat {
@@ -54,14 +56,21 @@ HANDLE openToLook(const std::wstring& p) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-class ReadingFile final : public HostFile {
+class ReadingFile final : public ReadOnlyMachineFile {
  public:
   explicit ReadingFile(HANDLE h) : h_(h) {}
   ~ReadingFile() override { ::CloseHandle(h_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      OVERLAPPED ov{};
+
+ private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    DWORD r = 0;
+    if (readAtOffset(h_, offset, buf, n, r)) return r;
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    err = HostErr::Io;
+    return -1;
+  }
+  HANDLE h_;
+};
       ov.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFFu);
       ov.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
       DWORD r = 0;

@@ -28,24 +28,10 @@ HostErr hostErrOf(int e) {
 
 namespace {
 
-class PosixFile final : public MachineFile {
+class PosixFile final : public WritableMachineFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::pread(fd_, buf + got, n - got, static_cast<off_t>(offset + got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        err = hostErrOf(errno);
-        return -1;
-      }
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(got);
-  }
   bool sync(HostErr& err) override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
@@ -57,6 +43,14 @@ class PosixFile final : public MachineFile {
   }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    for (;;) {
+      const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) err = hostErrOf(errno);
+      return r;
+    }
+  }
   int64_t writeSome(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
     for (;;) {
       const ssize_t w = ::pwrite(fd_, buf, n, static_cast<off_t>(offset));

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/machine_file.h"
+#include "platform/win_io.h"
 #include "platform/win_path.h"
 
 namespace cat {
@@ -36,34 +37,11 @@ HostErr hostErrOf(int e) { return hostErrFromWinError(static_cast<DWORD>(e)); }
 
 namespace {
 
-OVERLAPPED at(uint64_t offset) {
-  OVERLAPPED ov{};
-  ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return ov;
-}
 
-class WinFile final : public MachineFile {
+class WinFile final : public WritableMachineFile {
  public:
   explicit WinFile(HANDLE h) : h_(h) {}
   ~WinFile() override { ::CloseHandle(h_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      OVERLAPPED ov = at(offset + got);
-      DWORD r = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 30));
-      if (!::ReadFile(h_, buf + got, want, &r, &ov)) {
-        const DWORD e = ::GetLastError();
-        if (e == ERROR_HANDLE_EOF) break;
-        err = hostErrFromWinError(e);
-        return -1;
-      }
-      if (r == 0) break;
-      got += r;
-    }
-    return static_cast<int64_t>(got);
-  }
   bool sync(HostErr& err) override {
     if (::FlushFileBuffers(h_)) return true;
     const DWORD e = ::GetLastError();
@@ -73,8 +51,16 @@ class WinFile final : public MachineFile {
   }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    DWORD r = 0;
+    if (readAtOffset(h_, offset, buf, n, r)) return r;
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_HANDLE_EOF) return 0;
+    err = hostErrFromWinError(e);
+    return -1;
+  }
   int64_t writeSome(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
-    OVERLAPPED ov = at(offset);
+    OVERLAPPED ov = overlappedAt(offset);
     DWORD w = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
     if (::WriteFile(h_, buf, want, &w, &ov) && w > 0) return w;
