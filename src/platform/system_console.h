@@ -1,7 +1,8 @@
 // The console of the machine the program runs on: standard input, output and error of the
 // process, read and written as bytes. One declaration; system_console_posix.cpp (the file
 // descriptors 0, 1 and 2) and system_console_windows.cpp (the standard handles, in binary, so
-// that every byte goes out as on Linux) implement it.
+// that every byte goes out as on Linux) implement it, over the flushes they share in
+// system_console.cpp.
 #pragma once
 
 #include <string>

@@ -120,20 +120,6 @@ void SystemConsole::writeStdout(const char* p, size_t n) {
   outState_.reason = reasonOf(error);
 }
 
-void SystemConsole::flush() {
-  if (out_.empty()) return;
-  writeStdout(out_.data(), out_.size());
-  out_.clear();
-}
-
-void SystemConsole::flushWith(std::string_view bytes) {
-  if (!out_.empty()) {
-    out_ += bytes;
-    return flush();
-  }
-  if (!bytes.empty()) writeStdout(bytes.data(), bytes.size());
-}
-
 }  // namespace cat
 
 #endif
