@@ -83,7 +83,7 @@ class IoSystem {
   Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* have = nullptr);
   // One whole record of an unformatted sequential file.
   Word readSeq(Word ch, std::vector<uint8_t>& record);
-  // Fills dest from the start of the next record; 6508 when the record holds fewer bytes.
+  // Fills dest from the start of the next record; st::kListTooLong when the record holds fewer bytes.
   Word readSeqInto(Word ch, std::span<uint8_t> dest);
   Word writeSeq(Word ch, std::span<const uint8_t> data);
   // Formatted transfers: the console, a device, or a text file.

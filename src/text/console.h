@@ -44,9 +44,9 @@ class Console {
   // Bytes written and not flushed yet.
   size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
-  // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), 6407
-  // for a line of more than kTerminalLineMax characters typed at a terminal, or 6500 when standard input
-  // cannot be read. What was written is seen before the program waits: beforeWait, when given,
+  // first CR or LF), st::kEof at the end of input (no more input, or a line ending in Ctrl-Z),
+  // st::kLineTooLong for a line of more than kTerminalLineMax characters typed at a terminal, or
+  // st::kReadFail when standard input cannot be read. What was written is seen before the program waits: beforeWait, when given,
   // comes right before a read that would wait (see ConsoleIo::readLine) and is to flush the
   // console; without it the console flushes itself there.
   Word readLine(std::string& data, const std::function<void()>& beforeWait = {});
