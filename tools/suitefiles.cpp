@@ -99,9 +99,9 @@ Bytes mapFile(const MapSettings& map) {
 Bytes cmdlineFile(char restart, const std::string& line) {
   // The restart flag as given (a blank as well as T or F), then the fields after it as the
   // layout writes them.
-  std::vector<fmt::Val> values{0};
+  std::vector<layout::Val> values{0};
   for (size_t i = 0; i < suitefmt::kCmdCodes; ++i) values.emplace_back(i < line.size() ? static_cast<uint8_t>(line[i]) : 0);
-  const fmt::Built codes = fmt::build(suitefmt::cmdlineCodesLayout(), values);
+  const layout::Built codes = layout::build(suitefmt::cmdlineCodesLayout(), values);
   std::string rec(static_cast<size_t>(suitefmt::kCmdRestartWidth), restart);
   rec += codes.record(0);
   rec += "\r\n";

@@ -8,7 +8,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 

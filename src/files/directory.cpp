@@ -10,7 +10,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 using Entry = std::array<Word, DIR_ENTRY_WORDS>;

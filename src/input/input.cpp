@@ -8,7 +8,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
   position = 0;

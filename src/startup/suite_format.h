@@ -55,11 +55,11 @@ constexpr int kCmdUnusedWidth = 2;
 constexpr int kCmdCodeWidth = 3;
 constexpr size_t kCmdCodes = 80;
 // The whole record, and the part after the restart flag.
-inline fmt::Layout cmdlineLayout() {
-  return {fmt::L(kCmdRestartWidth), fmt::I(kCmdUnusedWidth), fmt::I(kCmdCodeWidth).times(static_cast<int>(kCmdCodes))};
+inline layout::Layout cmdlineLayout() {
+  return {layout::L(kCmdRestartWidth), layout::I(kCmdUnusedWidth), layout::I(kCmdCodeWidth).times(static_cast<int>(kCmdCodes))};
 }
-inline fmt::Layout cmdlineCodesLayout() {
-  return {fmt::I(kCmdUnusedWidth), fmt::I(kCmdCodeWidth).times(static_cast<int>(kCmdCodes))};
+inline layout::Layout cmdlineCodesLayout() {
+  return {layout::I(kCmdUnusedWidth), layout::I(kCmdCodeWidth).times(static_cast<int>(kCmdCodes))};
 }
 
 }  // namespace cat::suitefmt

@@ -36,11 +36,11 @@ class Console {
   // shows by its first character (carriage control: '0' a blank line first, '1' a new page, '+'
   // over the line, anything else a new line), its line end left pending for the next record or
   // read; after a prompt (the write's last record, when it is one) no line end comes at all.
-  void writeRecords(const fmt::Built& built);
-  // The same for a layout of fixed columns, from its fields' words (as fmt::rowOfWords gives
+  void writeRecords(const layout::Built& built);
+  // The same for a layout of fixed columns, from its fields' words (as layout::rowOfWords gives
   // them), built straight into the console's bytes; false, with nothing written, for records
   // too long to be made so (the caller then builds them).
-  bool writeColumns(const fmt::Prepared& p, const Word* row);
+  bool writeColumns(const layout::Prepared& p, const Word* row);
   // Bytes written and not flushed yet.
   size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the

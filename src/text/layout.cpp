@@ -9,7 +9,7 @@
 
 #include "text/layout_fields.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 using fields::kSlack;
 
@@ -267,4 +267,4 @@ void build(const Layout& layout, std::span<const Val> values, Built& b) {
   out.finish();
 }
 
-}  // namespace cat::fmt
+}  // namespace cat::layout

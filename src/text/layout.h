@@ -13,7 +13,7 @@
 
 #include "text/word.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 struct Item {
   enum Kind { Lit, Skip, Int, Chr, Log, Break, NoEnd } kind;
@@ -179,4 +179,4 @@ void putColumns(const Prepared& p, const Word* row, size_t from, char* dst);
 // r goes to dst + shift[r] + c.
 void putFieldsAt(const Prepared& p, const Word* row, const std::ptrdiff_t* shift, char* dst);
 
-}  // namespace cat::fmt
+}  // namespace cat::layout

@@ -8,7 +8,7 @@
 #include "text/layout.h"
 #include "text/layout_fields.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 using fields::Slots;
 
@@ -127,4 +127,4 @@ void putColumns(const Prepared& p, const Word* row, size_t from, char* dst) {
   putFields(p, row, from, dst);
 }
 
-}  // namespace cat::fmt
+}  // namespace cat::layout

@@ -12,7 +12,7 @@
 #include "text/layout.h"
 #include "text/word.h"
 
-namespace cat::fmt::fields {
+namespace cat::layout::fields {
 
 // Room past a write's bound, so that a run of up to 16 blanks is one store.
 constexpr size_t kSlack = 16;
@@ -133,10 +133,10 @@ inline void stringAt(char* at, std::string_view s, const Slots& r) {
   }
 }
 
-}  // namespace cat::fmt::fields
+}  // namespace cat::layout::fields
 
-namespace cat::fmt {
+namespace cat::layout {
 // The records of a layout with fixed columns (`Prepared::columns`), built from the values
 // (layout_columns.cpp).
 void buildColumns(const Prepared& p, std::span<const Val> values, Built& b);
-}  // namespace cat::fmt
+}  // namespace cat::layout

@@ -7,7 +7,7 @@
 
 #include "text/status.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 namespace {
 
@@ -128,4 +128,4 @@ Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>&
   return 0;
 }
 
-}  // namespace cat::fmt
+}  // namespace cat::layout

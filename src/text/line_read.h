@@ -8,11 +8,11 @@
 #include "text/layout.h"
 #include "text/word.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 // Fills destinations from the data of one line (the bytes before the first CR or LF).
 // Each field of the layout takes the next destination word. Returns 0, or st::kIntOverflow or
 // st::kIntChar for an integer field, st::kLogical for a logical field that reads as neither.
 Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>& dests);
 
-}  // namespace cat::fmt
+}  // namespace cat::layout
