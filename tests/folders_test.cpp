@@ -213,7 +213,8 @@ TEST(FolderListings, ASureListingAnswersMissesToo) {
 // ADD's lookup of NAME.HD right after NAME's is made at NAME's moment: the look at the folder's
 // stamp that NAME's lookup made answers for it, found there or not; the lookup after it looks
 // again. A share asked for after a lookup that made no look (the first of a folder, answered by
-// a look at the name itself) makes its own look all the same.
+// a look at the name itself) makes its own look all the same; on Windows that first lookup lists
+// the folder, and its look at the stamp is shared.
 TEST(FolderListings, ALookupSharedWithTheOneBeforeMakesNoLookOfItsOwn) {
   FakeFolders d;
   d.folder("/d");
@@ -226,7 +227,7 @@ TEST(FolderListings, ALookupSharedWithTheOneBeforeMakesNoLookOfItsOwn) {
   Calls before = now(d);
   EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");  // no look to share: one of its own
   EXPECT_EQ(kind, PathKind::Missing);
-  EXPECT_EQ(since(d, before).stamps, 1);
+  EXPECT_EQ(since(d, before).stamps, kLooksFirst ? 1 : 0);
   for (const char* second : {"ROADS.HD", "LAKES.HD"}) {
     before = now(d);
     EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");
