@@ -71,33 +71,6 @@ class ReadingFile final : public ReadOnlyMachineFile {
   }
   HANDLE h_;
 };
-      ov.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFFu);
-      ov.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
-      DWORD r = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 30));
-      if (!::ReadFile(h_, buf + got, want, &r, &ov)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        err = HostErr::Io;
-        return -1;
-      }
-      if (r == 0) break;
-      got += r;
-    }
-    return static_cast<int64_t>(got);
-  }
-  bool write(uint64_t, const uint8_t*, size_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool truncate(uint64_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool sync(HostErr&) override { return true; }
-
- private:
-  HANDLE h_;
-};
 
 HANDLE openChecked(const std::string& path, FileFacts& f, HostErr& err, bool lookFirst = true) {
   if (lookFirst) {
