@@ -226,7 +226,11 @@ TEST(FolderListings, ALookupSharedWithTheOneBeforeMakesNoLookOfItsOwn) {
   Calls before = now(d);
   EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");  // no look to share: one of its own
   EXPECT_EQ(kind, PathKind::Missing);
+#ifdef _WIN32  // (the Windows listings are read first: the first lookup made a look, and it is shared)
+  EXPECT_EQ(since(d, before).stamps, 0);
+#else
   EXPECT_EQ(since(d, before).stamps, 1);
+#endif
   for (const char* second : {"ROADS.HD", "LAKES.HD"}) {
     before = now(d);
     EXPECT_EQ(folders.resolve("/d", "ROADS", kind), "/d/ROADS");
