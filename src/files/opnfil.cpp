@@ -2,7 +2,6 @@
 #include "files/opnfil.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace cat {
@@ -11,18 +10,18 @@ namespace {
 
 // MKFNAM's 25 characters, into out.
 void makeName(CWords name, char* out) {
-  std::array<Word, 30> work;
-  const Word* w = name.data();
-  size_t have = std::min<size_t>(name.size(), 25);  // the words looked at; those after them read as 0
-  if (have > 0 && name[0] > 255) {  // packed, two characters a word
-    std::fill(std::copy_n(name.data(), have, work.begin()), work.end(), Word{0});
-    UNPKCH(work, 30);
-    w = work.data();
-    have = 25;
-  }
+  const size_t have = std::min<size_t>(name.size(), 25);  // the words looked at; those after them read as 0
+  const bool packed = have > 0 && name[0] > 255;        // two characters a word, unpacked as UNPKCH does
   std::memset(out, ' ', 25);
-  for (size_t p = 0; p < have; ++p) {
-    const Word c = w[p];
+  for (size_t p = 0; p < 25; ++p) {
+    Word c = 0;
+    if (!packed) {
+      if (p >= have) break;
+      c = name[p];
+    } else if (p / 2 < have) {
+      const uint16_t v = static_cast<uint16_t>(mag16(name[p / 2]));
+      c = static_cast<Word>(p % 2 == 0 ? v & 0xFF : v >> 8);
+    }
     if (c == 32 || c == 0) break;
     const bool kept = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '\\';
     if (kept) out[p] = static_cast<char>(c);

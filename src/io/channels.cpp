@@ -58,7 +58,8 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
       if (!host_.isFile(host_.resolve(name))) break;
     }
   } else {
-    name = trimRight(*spec.name);
+    const std::string& given = *spec.name;
+    name = given.empty() || given.back() != ' ' ? given : trimRight(given);
     if (name.empty()) {
       auto n = nameFromCommandLine(ch);
       if (!n) return st::kEof;
@@ -70,7 +71,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   if (dev != Device::None && (direct || !formatted)) return st::kDeviceForm;
   const bool known = lookup_.valid && lookup_.name == name && dev == Device::None;
   lookup_.valid = false;
-  const std::string path = dev != Device::None ? asciiUpper(name) : known ? lookup_.path : host_.resolve(name);
+  std::string path = dev != Device::None ? asciiUpper(name) : known ? std::move(lookup_.path) : host_.resolve(name);
 
   for (auto& [other, c] : channels_) {
     if (dev != Device::None || !sameIgnoringCase(c.hostPath, path)) continue;
@@ -99,8 +100,8 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     }
   }
   Channel c;
-  c.name = name;
-  c.hostPath = path;
+  c.name = std::move(name);
+  c.hostPath = std::move(path);
   c.access = spec.access;
   c.formatted = formatted;
   c.recl = direct ? spec.recl : 0;
@@ -117,14 +118,14 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   // read, where the three can end only as they end in the usual order.
   const bool readerFirst = readers_.count(ch) != 0 && !create;
   auto tryOpen = [&](OpenMode mode) {
-    if (!c.file && err != HostErr::Exists && err != HostErr::TooMany) c.file = host_.open(path, mode, create, exclusive, err);
+    if (!c.file && err != HostErr::Exists && err != HostErr::TooMany) c.file = host_.open(c.hostPath, mode, create, exclusive, err);
   };
   if (readerFirst) {
-    c.file = host_.open(path, OpenMode::ReadOnly, create, exclusive, err);
+    c.file = host_.open(c.hostPath, OpenMode::ReadOnly, create, exclusive, err);
     tryOpen(OpenMode::ReadWrite);
     tryOpen(OpenMode::WriteOnly);
   } else {
-    c.file = host_.open(path, OpenMode::ReadWrite, create, exclusive, err);
+    c.file = host_.open(c.hostPath, OpenMode::ReadWrite, create, exclusive, err);
     tryOpen(OpenMode::ReadOnly);
     tryOpen(OpenMode::WriteOnly);
   }
@@ -157,10 +158,18 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
 Word IoSystem::close(Word ch, Disposition disp) { return isConsoleChannel(ch) ? st::kOk : closeChannel(ch, disp); }
 
 bool IoSystem::exists(const std::string& name) {
-  const std::string n = trimRight(name);
+  // (A name without trailing blanks, as OPNFIL hands it on, is taken as it stands.)
+  std::string trimmed;
+  const bool asGiven = name.empty() || name.back() != ' ';
+  if (!asGiven) trimmed = trimRight(name);
+  const std::string& n = asGiven ? name : trimmed;
+  lookup_.valid = false;
   if (n.empty()) return false;
-  const std::string path = host_.resolve(n);
-  lookup_ = {n, path, host_.isFile(path), true};
+  lookup_.name = n;
+  lookup_.path = host_.resolve(n);
+  lookup_.file = host_.isFile(lookup_.path);
+  lookup_.valid = true;
+  const std::string& path = lookup_.path;
   for (const auto& [ch, c] : channels_)
     if (sameIgnoringCase(c.name, n) || (c.dev == Device::None && sameIgnoringCase(c.hostPath, path))) return true;
   if (lookup_.file) return true;

@@ -23,12 +23,12 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 std::string cut83(const std::string& component) {
   if (component == "." || component == "..") return component;
   const auto dot = component.rfind('.');
-  std::string stem = dot == std::string::npos ? component : component.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : component.substr(dot + 1);
-  if (stem.size() <= 8 && ext.size() <= 3) return component;
-  stem = stem.substr(0, 8);
-  ext = ext.substr(0, 3);
-  return dot == std::string::npos ? stem : stem + "." + ext;
+  const size_t stem = dot == std::string::npos ? component.size() : dot;
+  const size_t ext = dot == std::string::npos ? 0 : component.size() - dot - 1;
+  if (stem <= 8 && ext <= 3) return component;
+  std::string cut(component, 0, std::min<size_t>(stem, 8));
+  if (dot != std::string::npos) cut.append(".").append(component, dot + 1, std::min<size_t>(ext, 3));
+  return cut;
 }
 
 namespace {
@@ -248,8 +248,14 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     bool& sharing;
     ~Done() { sharing = false; }
   } done{sharing_};
-  std::string n = name;
-  std::replace(n.begin(), n.end(), '\\', '/');
+  // (A name of one part, as the program names its files, is taken as it stands.)
+  std::string slashed;
+  const bool onePart = std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; });
+  if (!onePart) {
+    slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  }
+  const std::string& n = onePart ? name : slashed;
   // The path so far, its parts joined by a slash (as the file system's path would join them).
   std::string cur = (!n.empty() && n[0] == '/') ? std::string("/") : root;
   auto join = [](std::string& head, std::string_view part) {
@@ -276,13 +282,20 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
 #endif
     const std::string whole(part);
     std::string cut;  // the 8.3 form, when it differs: made when it is needed
-    bool cutMade = false;
+    bool cutMade = false, cutDiffers = false;
     auto cutForm = [&]() -> const std::string& {
       if (!cutMade) {
-        cut = cut83(whole);
         cutMade = true;
+        const size_t dot = whole.rfind('.');
+        const size_t stem = dot == std::string::npos ? whole.size() : dot;
+        cutDiffers = stem > 8 || (dot != std::string::npos && whole.size() - dot - 1 > 3);
+        if (cutDiffers) cut = cut83(whole);
       }
-      return cut;
+      return cutDiffers ? cut : whole;
+    };
+    auto cutOther = [&] {
+      cutForm();
+      return cutDiffers;
     };
     PathKind kindOf = PathKind::Unknown;
     // The listing: the name, else its 8.3 form, exact or ignoring case.
@@ -291,7 +304,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       std::string_view found;
       PathKind what = PathKind::Unknown;
       int64_t i = l->find(whole, found, what);
-      if (i < 0 && cutForm() != whole) i = l->find(cut, found, what);
+      if (i < 0 && cutOther()) i = l->find(cut, found, what);
       if (i < 0) return false;
       hit.assign(found);
       kindOf = what;
@@ -337,14 +350,14 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       }
       exactLooked = true;
       if (folded(folder)) {
-        settle(cutForm() != whole && onDisk(cut));
+        settle(cutOther() && onDisk(cut));
         continue;
       }
     }
     // A name that the listing lacks and that it cannot answer for: the disk tells.
     auto lacked = [&](Listing* l) {
       if (l == nullptr)  // the folder cannot be listed
-        return (!exactLooked && onDisk(whole)) || (cutForm() != whole && onDisk(cut));
+        return (!exactLooked && onDisk(whole)) || (cutOther() && onDisk(cut));
       Facts& facts = factsOf(folder);
       if (facts.cases == Cases::Unknown && !l->probed) {
         l->probed = true;
@@ -354,7 +367,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
         // The disk's answer is final, and stays so from a tick after the stamp on.
         if (l->missed.count(whole) != 0) return false;
         const int64_t asked = os_.now();
-        const bool there = (!exactLooked && onDisk(whole)) || (cutForm() != whole && onDisk(cut));
+        const bool there = (!exactLooked && onDisk(whole)) || (cutOther() && onDisk(cut));
         if (!there && l->tick > 0 && l->stamp >= kRealTimeFrom && asked >= l->stamp && asked - l->stamp >= l->tick)
           l->missed.insert(whole);
         return there;
@@ -371,7 +384,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       // No listing can be sure now: the exact form, a listing read again, the 8.3 form.
       bool there = !exactLooked && onDisk(whole);
       if (!there && l != nullptr && l->racy) there = inListing(listing(folder, true));
-      if (!there && cutForm() != whole) there = onDisk(cut);
+      if (!there && cutOther()) there = onDisk(cut);
       return there;
     };
     // A name the listing holds needs no second look, nor one that a sure listing lacks.
