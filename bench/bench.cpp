@@ -474,7 +474,7 @@ void mapFilesFor(const std::string& dir, int maps) {
     std::snprintf(n, sizeof n, i % 5 == 0 ? "m%05d" : "M%05d", i);
     std::string name = n;
     if (i % 7 == 0) name += i % 5 == 0 ? ".hd" : ".HD";
-    const int type = 1 + i % 18, grid = type >= 5 && type <= 9;
+    const int type = MAP_TYPE_FIRST + i % MAP_TYPE_LAST, grid = map_type_grid(type);
     writeAll(dir + "/" + name, header(type, grid ? 0 : i % 1000, i % 997 == 0 ? 4 : 3));
   }
   writeAll(dir + "/EXTRA1", header(2, 5, 1));
@@ -611,7 +611,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10000; ++i) {
       if (i % 10 == 0) continue;
       std::snprintf(n, sizeof n, "M%05d", i);
-      writeAll(dir + "/" + n, mapHeader(1 + i % 18, 5, 3));
+      writeAll(dir + "/" + n, mapHeader(MAP_TYPE_FIRST + i % MAP_TYPE_LAST, 5, 3));
     }
     const std::string before = work + "/remove-missing.dt";
     fs::copy_file(dir + "/PROJ.DT", before, fs::copy_options::overwrite_existing);

@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     const ssize_t got = fd < 0 ? -1 : pread(fd, h, sizeof h, 0);
     if (fd >= 0) close(fd);
     const int type = got == (ssize_t)sizeof h ? map_header_word(h, MAP_TYPE_WORD) : 0;
-    if (type >= 1 && type <= 18) extra[extras++].name = f;
+    if (map_type_legal(type)) extra[extras++].name = f;
   }
   qsort(extra, extras, sizeof *extra, byName);
   for (size_t i = 0; i < extras; ++i) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "files/format.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
       const std::string dir = tree + "/" + name;
       fs::create_directories(dir);
       sh(catsuite + " -C " + dir + " open PROJ.DT >/dev/null");
-      sh(catsuite + " -C " + dir + " maps M 200 --width 4 --type " + std::to_string(1 + p % 18) + " >/dev/null");
+      sh(catsuite + " -C " + dir + " maps M 200 --width 4 --type " + std::to_string(MAP_TYPE_FIRST + p % MAP_TYPE_LAST) + " >/dev/null");
       sh(catsuite + " -C " + dir + " add PROJ.DT --all >/dev/null");
     }
     sh("touch " + tree + "/.complete");

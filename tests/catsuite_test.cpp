@@ -1,5 +1,7 @@
-// The catsuite tool: the files it writes read back through the program's own readers, and the
-// dump and check reports of a catalog.
+// catsuite: the suite's files it writes, dump's and check's reports, repair's mends, and its
+// command line as a user runs it (exit statuses, open's checks, the writers' refusals, errors that
+// name what they are about, failed writes, names no typed word reaches), and the demo's
+// transcript.
 #include <gtest/gtest.h>
 
 #include <random>

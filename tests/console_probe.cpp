@@ -9,7 +9,7 @@ int main() {
   cat::SystemHost host(".", {}, fd);
   cat::Console con(fd);
   cat::IoSystem io(host, con);
-  using namespace cat::fmt;
+  using namespace cat::layout;
   io.writeFormatted(6, {lit(" NAME? "), noEnd}, {});
   cat::Word w = 0;
   io.readFormatted(5, {A(1)}, {&w});

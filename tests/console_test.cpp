@@ -11,7 +11,7 @@
 namespace cat {
 namespace {
 
-using namespace fmt;
+using namespace layout;
 
 struct Fixture : test::Env {
   explicit Fixture(const std::string& input, bool tty = false) : Env(input, {}, tty) {}

@@ -2,7 +2,14 @@
 // another one first, and the statuses that the record files have always shown.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "io/host_status.h"
+#include "platform/system_host.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace cat {
 namespace {
@@ -10,7 +17,8 @@ namespace {
 constexpr HostErr kAll[] = {HostErr::None,     HostErr::NotFound, HostErr::Exists, HostErr::Access, HostErr::TooMany,
                             HostErr::ReadOnly, HostErr::DiskFull, HostErr::Io,     HostErr::Busy};
 
-// What the machine's hosts make of an error of the system before they return it.
+// Errors that a host may report in another form for one operation (a write refused as read-only
+// rather than as denied, say): the table gives them the same status.
 HostErr posixAdjusted(HostOp op, HostErr e) {
   if (op == HostOp::Read && e == HostErr::ReadOnly) return HostErr::Io;
   if (op == HostOp::Write && e == HostErr::Access) return HostErr::ReadOnly;
@@ -69,6 +77,41 @@ TEST(HostStatus, AFailedTransferIsNeverDone) {
       EXPECT_GT(hostStatus(HostOp::Remove, e), 0) << static_cast<int>(e);
     }
   }
+}
+
+// The machine's host's own mapping of the system's errors, through the table to the statuses the
+// user sees.
+TEST(HostStatus, TheMachinesErrorsGiveTheirStatuses) {
+  struct Case {
+    int osError;
+    HostOp op;
+    Word status;
+  };
+#ifdef _WIN32
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, HostOp::Open, 6416},  {ERROR_PATH_NOT_FOUND, HostOp::Open, 6416},
+      {ERROR_FILE_EXISTS, HostOp::Open, 6415},     {ERROR_ACCESS_DENIED, HostOp::Open, 6414},
+      {ERROR_SHARING_VIOLATION, HostOp::Open, 6414}, {ERROR_TOO_MANY_OPEN_FILES, HostOp::Open, 6417},
+      {ERROR_WRITE_PROTECT, HostOp::Write, 6421},  {ERROR_ACCESS_DENIED, HostOp::Write, 6421},
+      {ERROR_DISK_FULL, HostOp::Write, 6422},      {ERROR_HANDLE_DISK_FULL, HostOp::Write, 6422},
+      {ERROR_CRC, HostOp::Read, 6500},             {ERROR_LOCK_VIOLATION, HostOp::Read, 6500},
+      {ERROR_FILE_NOT_FOUND, HostOp::Remove, 0},   {ERROR_ACCESS_DENIED, HostOp::Remove, 6404},
+      {ERROR_SHARING_VIOLATION, HostOp::Remove, 6404}, {ERROR_DISK_FULL, HostOp::Sync, 6422},
+  };
+#else
+  const Case cases[] = {
+      {ENOENT, HostOp::Open, 6416},  {ENOTDIR, HostOp::Open, 6416}, {EEXIST, HostOp::Open, 6415},
+      {EACCES, HostOp::Open, 6414},  {EPERM, HostOp::Open, 6414},   {EROFS, HostOp::Open, 6414},
+      {EMFILE, HostOp::Open, 6417},  {ENFILE, HostOp::Open, 6417},  {EACCES, HostOp::Write, 6421},
+      {EROFS, HostOp::Write, 6421},  {EBADF, HostOp::Write, 6421},  {ENOSPC, HostOp::Write, 6422},
+      {EDQUOT, HostOp::Write, 6422}, {EFBIG, HostOp::Write, 6422},  {EIO, HostOp::Write, 6500},
+      {EIO, HostOp::Read, 6500},     {EROFS, HostOp::Read, 6500},   {ENOSPC, HostOp::Sync, 6422},
+      {EIO, HostOp::Sync, 6500},     {ENOENT, HostOp::Remove, 0},   {EACCES, HostOp::Remove, 6404},
+      {EROFS, HostOp::Remove, 6404}, {EBUSY, HostOp::Remove, 6404},
+  };
+#endif
+  for (const Case& c : cases)
+    EXPECT_EQ(hostStatus(c.op, hostErrOf(c.osError)), c.status) << c.osError << " " << static_cast<int>(c.op);
 }
 
 }  // namespace

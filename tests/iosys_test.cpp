@@ -8,7 +8,7 @@
 namespace cat {
 namespace {
 
-using namespace fmt;
+using namespace layout;
 using Bytes = std::vector<uint8_t>;
 
 struct Io : test::Env {

@@ -6,8 +6,9 @@
 #include <random>
 
 #include "text/layout.h"
+#include "text/line_read.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 namespace {
 
 std::vector<std::string> recs(const Layout& l, const std::vector<Val>& v) { return build(l, v).records(); }
@@ -295,4 +296,4 @@ TEST(Fill, LogicalFields) {
 }
 
 }  // namespace
-}  // namespace cat::fmt
+}  // namespace cat::layout

@@ -230,7 +230,7 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
                                    std::to_string(MAP_RECORD_BYTES) + " bytes)"};
     case AddOutcome::IllegalType:
       return {Result::Refused, "refused: file " + file + " gives map type " + std::to_string(f.type) +
-                                   "; only types 1 to 18 can be added"};
+                                   "; only types " + std::to_string(MAP_TYPE_FIRST) + " to " + std::to_string(MAP_TYPE_LAST) + " can be added"};
     case AddOutcome::DirectoryFull:
       return {Result::Refused, "refused: the catalog is full (" + std::to_string(DIR_MAX_MAPS) + " maps)"};
     case AddOutcome::EntryAccessFailed:
@@ -401,8 +401,8 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
       auto dosOrder = [](const std::string* a, const std::string* b) {
         const size_t n = std::min(a->size(), b->size());
         for (size_t i = 0; i < n; ++i) {
-          const auto x = static_cast<unsigned char>((*a)[i] >= 'a' && (*a)[i] <= 'z' ? (*a)[i] - 32 : (*a)[i]);
-          const auto y = static_cast<unsigned char>((*b)[i] >= 'a' && (*b)[i] <= 'z' ? (*b)[i] - 32 : (*b)[i]);
+          const unsigned char x = asciiUpper(static_cast<unsigned char>((*a)[i]));
+          const unsigned char y = asciiUpper(static_cast<unsigned char>((*b)[i]));
           if (x != y) return x < y;
         }
         return a->size() != b->size() ? a->size() < b->size() : *a < *b;

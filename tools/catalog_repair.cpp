@@ -14,6 +14,7 @@
 #include "folder_snapshot.h"
 #include "platform/stream_console.h"
 #include "platform/system_host.h"
+#include "startup/state.h"
 #include "suite_names.h"
 #include "text/status.h"
 #include "text_out.h"
@@ -24,7 +25,7 @@ using report::DamagePlan;
 
 namespace {
 
-constexpr Word kChannel = 2;
+constexpr Word kChannel = FileTable::projCh;  // the project file's, as catmnt opens it
 
 // Carries out the plan on the file open on the channel, through the program's own routines: the
 // empty header of a file too short for one, the partial record written whole with its bytes kept,

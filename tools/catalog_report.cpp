@@ -262,7 +262,7 @@ CheckReport checkCatalog(FolderSnapshot& snapshot, const suite::SuiteNames& name
     }
     const MapRecord m = entryAt(plan.image, e);
     const int t = h.type;
-    const bool grid = t >= 5 && t <= 9;
+    const bool grid = map_type_grid(t);
     const int item = grid ? h.rows : h.items;
     const int subj = h.subj;
     const int itro = grid ? h.cols : 0;

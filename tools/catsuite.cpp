@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "common.h"
 #include "std_output.h"
-#include "platform/file_probe.h"
+#include "platform/system_console.h"
 
 namespace {
 

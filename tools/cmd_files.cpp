@@ -169,7 +169,7 @@ class Catalog final : public Command {
     for (int i = 0; i < count_; ++i) {
       const std::string n = std::to_string(i);
       e.push_back({prefix_ + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n,
-                   suite::MapSettings{static_cast<int16_t>(1 + i % 18), 0, 0, static_cast<int16_t>(i % 1000), 3}});
+                   suite::MapSettings{static_cast<int16_t>(MAP_TYPE_FIRST + i % MAP_TYPE_LAST), 0, 0, static_cast<int16_t>(i % 1000), 3}});
     }
     SuiteDisk disk(c.folder);
     std::vector<std::string> paths;

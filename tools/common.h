@@ -36,7 +36,7 @@ struct FileStart {
   int16_t type = 0, rows = 0, cols = 0, items = 0, subj = 0;  // the map header's words, when it is whole
   bool wholeHeader() const { return read && got == MAP_HEADER_BYTES; }
   // It holds a whole map header of a type that ADD takes.
-  bool readsAsMap() const { return wholeHeader() && type >= 1 && type <= 18; }
+  bool readsAsMap() const { return wholeHeader() && map_type_legal(type); }
 };
 // listedRegular: a folder's listing has just said that it is a regular file. bytes: where the
 // bytes read are kept as well (the first `got` of them), when given.

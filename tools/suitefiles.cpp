@@ -1,4 +1,5 @@
-// Writers of the suite's files.
+// Writers of the suite's files: INTRPROC, the state file and CMDLINE by the layouts of
+// startup/suite_format.h, map files and directory files by files/format.h.
 #include "suitefiles.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "io/coding.h"
 #include "io/seqcoding.h"
 #include "startup/rdintr.h"
+#include "startup/suite_format.h"
+#include "text/layout.h"
 #include "text/word.h"
 
 namespace cat::suite {
@@ -35,38 +38,41 @@ std::string auxNameOf(const ProjectSettings& settings) {
   return settings.aux.empty() ? stemOf(settings.project) + ".AX" : settings.aux;
 }
 
+namespace {
+// The five path records of INTRPROC and of the state file.
+std::vector<Bytes> pathRecords(const std::string& master, int16_t carried, const std::string& project,
+                               const std::string& dir, const std::string& aux, const std::string& aux2) {
+  Bytes first = wordText(master, suitefmt::kPathWords);
+  append(first, word(carried));
+  return {first, wordText(project, suitefmt::kPathWords), wordText(dir, suitefmt::kDirWords),
+          wordText(aux, suitefmt::kAuxWords), wordText(aux2, suitefmt::kAuxWords)};
+}
+void putWord(Bytes& rec, size_t at, int16_t w) {
+  rec[at] = lowByte(w);
+  rec[at + 1] = highByte(w);
+}
+}  // namespace
+
 Bytes intrprocFile(const ProjectSettings& settings) {
-  Bytes r1 = wordText(settings.master, 25);
-  append(r1, word(settings.carried));
-  return seq::encodeFile({r1, wordText(settings.project, 25), wordText(settings.dir, 8), wordText(auxNameOf(settings), 12),
-                          wordText(settings.aux2, 12)});
+  return seq::encodeFile(pathRecords(settings.master, settings.carried, settings.project, settings.dir,
+                                     auxNameOf(settings), settings.aux2));
 }
 
 Bytes stateFile(const ProjectSettings& settings) {
-  std::vector<Bytes> r(17);
-  r[0] = word(0);
-  r[1] = word(static_cast<int16_t>(settings.names.size()));
-  for (int16_t w : settings.names) append(r[1], word(w));
-  r[2] = word(0);
-  append(r[2], word(0));
-  append(r[2], word(settings.conIn));
-  append(r[2], zeros(6));
-  r[3] = zeros(34);
-  r[4] = word(0);
-  r[5] = zeros(132);
-  r[6] = zeros(264);
-  r[7] = zeros(16);
-  r[8] = wordText(settings.stateMaster.value_or(settings.master), 25);
-  append(r[8], word(settings.carried));
-  r[9] = wordText(settings.stateProject.value_or(settings.project), 25);
-  r[10] = wordText(settings.stateDir.value_or(settings.dir), 8);
-  r[11] = wordText(settings.stateAux.value_or(auxNameOf(settings)), 12);
-  r[12] = wordText(settings.stateAux2.value_or(settings.aux2), 12);
-  r[13] = word(settings.masterCount);
-  append(r[13], word(settings.mapCount));
-  r[14] = zeros(20);
-  r[15] = zeros(80);
-  r[16] = zeros(172);
+  std::vector<Bytes> r;
+  for (size_t k = 1; k <= suitefmt::kStateRecords; ++k) r.push_back(zeros(suitefmt::kStateRecordBytes[k]));
+  Bytes& names = r[suitefmt::kStateNamesRecord - 1];
+  putWord(names, 0, static_cast<int16_t>(settings.names.size()));
+  for (int16_t w : settings.names) append(names, word(w));
+  putWord(r[suitefmt::kStateConsoleRecord - 1], suitefmt::kStateConInAt, settings.conIn);
+  const std::vector<Bytes> paths =
+      pathRecords(settings.stateMaster.value_or(settings.master), settings.carried,
+                  settings.stateProject.value_or(settings.project), settings.stateDir.value_or(settings.dir),
+                  settings.stateAux.value_or(auxNameOf(settings)), settings.stateAux2.value_or(settings.aux2));
+  std::copy(paths.begin(), paths.end(), r.begin() + (suitefmt::kStateFirstPathRecord - 1));
+  Bytes& counts = r[suitefmt::kStateCountsRecord - 1];
+  putWord(counts, suitefmt::kStateMasterCountAt, settings.masterCount);
+  putWord(counts, suitefmt::kStateMapCountAt, settings.mapCount);
   return seq::encodeFile(r);
 }
 
@@ -91,13 +97,13 @@ Bytes mapFile(const MapSettings& map) {
 }
 
 Bytes cmdlineFile(char restart, const std::string& line) {
-  std::string rec(1, restart);
-  rec += " 0";
-  for (size_t i = 0; i < 80; ++i) {
-    const int code = i < line.size() ? static_cast<uint8_t>(line[i]) : 0;
-    std::string f = std::to_string(code);
-    rec += std::string(3 - f.size(), ' ') + f;
-  }
+  // The restart flag as given (a blank as well as T or F), then the fields after it as the
+  // layout writes them.
+  std::vector<layout::Val> values{0};
+  for (size_t i = 0; i < suitefmt::kCmdCodes; ++i) values.emplace_back(i < line.size() ? static_cast<uint8_t>(line[i]) : 0);
+  const layout::Built codes = layout::build(suitefmt::cmdlineCodesLayout(), values);
+  std::string rec(static_cast<size_t>(suitefmt::kCmdRestartWidth), restart);
+  rec += codes.record(0);
   rec += "\r\n";
   return Bytes(rec.begin(), rec.end());
 }
@@ -111,7 +117,7 @@ Bytes directoryFile(const std::vector<EntrySettings>& maps) {
     const std::string name = maps[i].name.substr(0, 10);
     std::copy(name.begin(), name.end(), e.name);
     const MapSettings& m = maps[i].map;
-    const bool grid = m.type >= 5 && m.type <= 9;
+    const bool grid = map_type_grid(m.type);
     e.bits = grid ? lowByte(m.word185) : uint8_t{1};
     e.status = grid ? highByte(m.word185) : uint8_t{0};
     e.type = m.type;

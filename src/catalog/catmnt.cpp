@@ -11,7 +11,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 
@@ -19,6 +19,25 @@ const Layout kAskName{lit(" ENTER MAP NAME "), noEnd};
 void readLine(Run& run) {
   Word last = 0;
   READIN(run.in, run.line.text, run.line.len, run.line.pos, last);
+}
+
+// What a command clears around its prompt for a name, each as it always has: ADD its name first,
+// then the first 10 words of the name and of the line to blanks before the read; FIND nothing;
+// DELETE its name first, the line before the read and the name again after it.
+enum class Clearing { Add, Find, Delete };
+
+// The map name: the next word of the line, or the first word of a line read after the prompt.
+void takeName(Run& run, Words name, Clearing c) {
+  if (c != Clearing::Find) CLRBUF(name, 16);
+  GTWORD(run.in, run.line.text, name, run.line.pos);
+  if (!emptyText(name)) return;
+  run.io.writeFormatted(kConsole, kAskName, {});
+  if (c == Clearing::Add)
+    for (size_t i = 0; i < 10; ++i) name[i] = run.line.text[i] = 32;
+  if (c == Clearing::Delete) CLRBUF(run.line.text, run.line.len);
+  readLine(run);
+  if (c == Clearing::Delete) CLRBUF(name, 16);
+  GTWORD(run.in, run.line.text, name, run.line.pos);
 }
 
 // ADD's records, each written as the step it follows is taken.
@@ -31,12 +50,12 @@ class MenuAdd final : public AddSink {
     static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
     if (type < 6 || (type >= 10 && type <= 12))
       io_.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 6 && type <= 9)
+    if (map_type_rows_shown(type))
       io_.writeFormatted(kConsole,
                          {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
                          {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 16 && type <= 18) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
-    if (type < 1 || type > 18)
+    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
+    if (!map_type_legal(type))
       io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
                          {type});
   }
@@ -79,14 +98,7 @@ class MenuAdd final : public AddSink {
 void cmdAdd(Run& run) {
   IoSystem& io = run.io;
   auto& name = run.choiceWord;
-  CLRBUF(name, 16);
-  GTWORD(run.in, run.line.text, name, run.line.pos);
-  if (emptyText(name)) {
-    io.writeFormatted(kConsole, kAskName, {});
-    for (int i = 0; i < 10; ++i) name[static_cast<size_t>(i)] = run.line.text[static_cast<size_t>(i)] = 32;
-    readLine(run);
-    GTWORD(run.in, run.line.text, name, run.line.pos);
-  }
+  takeName(run, name, Clearing::Add);
   MenuAdd records(io, name);
   AddFacts facts;
   addNamedMap(run, name, records, facts);
@@ -96,12 +108,7 @@ void cmdAdd(Run& run) {
 void cmdFind(Run& run) {
   IoSystem& io = run.io;
   auto& e = run.entry;
-  GTWORD(run.in, run.line.text, e, run.line.pos);
-  if (emptyText(e)) {
-    io.writeFormatted(kConsole, kAskName, {});
-    readLine(run);
-    GTWORD(run.in, run.line.text, e, run.line.pos);
-  }
+  takeName(run, e, Clearing::Find);
   Word found = 0, freeSlot = 0;
   FNDMAP(run.files, run.counts.maps, e, kProject, found, freeSlot);
   static const Layout kNotFound{lit(" MAP NOT FOUND")};
@@ -146,17 +153,8 @@ void cmdList(Run& run) {
 }
 
 void cmdDelete(Run& run) {
-  IoSystem& io = run.io;
   auto& e = run.entry;
-  CLRBUF(e, 16);
-  GTWORD(run.in, run.line.text, e, run.line.pos);
-  if (emptyText(e)) {
-    io.writeFormatted(kConsole, kAskName, {});
-    CLRBUF(run.line.text, run.line.len);
-    readLine(run);
-    CLRBUF(e, 16);
-    GTWORD(run.in, run.line.text, e, run.line.pos);
-  }
+  takeName(run, e, Clearing::Delete);
   Word index = 0;  // DELMAP reports a name that is not there itself
   deleteNamedMap(run, e, index);
   run.choiceWord[0] = 0;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "files/directory.h"
+#include "files/format.h"
 #include "files/opnfil.h"
 #include "text/status.h"
 
@@ -48,7 +49,7 @@ AddOutcome addNamedMap(Run& run, Words name, AddSink& sink, AddFacts& f) {
 
   f.type = at(header, MAP_TYPE_WORD);
   sink.headerRead(f);
-  if (f.type < 1 || f.type > 18) return end(AddOutcome::IllegalType);
+  if (!map_type_legal(f.type)) return end(AddOutcome::IllegalType);
   ADDMAP(run.files, run.last, run.counts.maps, name, header, kProject, status);
   if (status == kDirFull) return end(AddOutcome::DirectoryFull);
   if (status != 0) return end(AddOutcome::EntryAccessFailed);
@@ -117,7 +118,7 @@ std::vector<NamedDelete> deleteNamedMaps(Run& run, std::span<const std::array<Wo
     const int32_t k = it == byKey.end() || first >= it->second.size() ? 0 : it->second[first];
     const int32_t now = k == 0 ? 0 : k - countGone(k);
     if (k == 0 || now > std::min<int32_t>(maps + 1, DIR_LAST_INDEX_MAX)) {
-      run.io.writeFormatted(run.files.conOut, {fmt::lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
+      run.io.writeFormatted(run.files.conOut, {layout::lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
       d.outcome = DeleteOutcome::NotListed;
       continue;
     }

@@ -12,9 +12,9 @@
 
 namespace cat {
 
-constexpr Word kConsole = 0;  // the main program's console channel
-constexpr Word kProject = 2;
-constexpr Word kMapCh = 10;
+constexpr Word kConsole = FileTable::consoleCh;
+constexpr Word kProject = FileTable::projCh;
+constexpr Word kMapCh = FileTable::mapCh;
 
 enum class AddOutcome {
   DamagedHeader,      // a header whose count is below 1 over entries that hold maps: nothing written

@@ -8,7 +8,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 
@@ -132,24 +132,31 @@ OrderedWrites::~OrderedWrites() {
   env_.io.deferWrites(channel_, deferred_);  // nothing waits now: no write is made
 }
 
-void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status) {
+namespace {
+// The record of entry `index` loaded for GETMAP or PUTMAP (`who`): false, with the status, when
+// there is no such entry or the record cannot be read. `at` is the entry's word in the record, `n`
+// the words of an array of `size` words that the entry's 16 words fill.
+bool entryLoaded(FilesEnv& env, const char* who, Word channel, int32_t index, size_t size, Word& status, size_t& at,
+                 size_t& n) {
   status = 0;
-  if (index < 1) return;
-  status = load(env, "GETMAP", channel, blockOf(index));
-  if (st::isError(status)) return;
-  const size_t off = offsetOf(index);
-  const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);  // words past the array are dropped
+  if (index < 1) return false;
+  status = load(env, who, channel, blockOf(index));
+  if (st::isError(status)) return false;
+  at = offsetOf(index);
+  n = std::min<size_t>(size, DIR_ENTRY_WORDS);
+  return true;
+}
+}  // namespace
+
+void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status) {
+  size_t off = 0, n = 0;  // words past the array are dropped
+  if (!entryLoaded(env, "GETMAP", channel, index, entry.size(), status, off, n)) return;
   decodeWords(std::span<const uint8_t>(blockData(env) + 2 * off, 2 * n), entry.subspan(0, n));
 }
 
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
-  status = 0;
-  if (index < 1) return;
-  status = load(env, "PUTMAP", channel, blockOf(index));
-  if (st::isError(status)) return;
-  const size_t off = offsetOf(index);
-  // Words past the array store as 0.
-  const size_t n = std::min<size_t>(entry.size(), DIR_ENTRY_WORDS);
+  size_t off = 0, n = 0;  // words past the array store as 0
+  if (!entryLoaded(env, "PUTMAP", channel, index, entry.size(), status, off, n)) return;
   own(env);
   uint8_t* at = env.cache.bytes.data() + 2 * off;
   encodeWordsInto(entry.subspan(0, n), std::span<uint8_t>(at, 2 * n));

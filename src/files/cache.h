@@ -17,7 +17,10 @@ namespace cat {
 struct BlockCache {
   Word channel = 0;  // -1 after the cache was emptied
   Word block = 0;    // record held; 0: none
-  Word modified = 0; // 1: the data differ from the record on disk
+  // 1: the data differ from the record on disk and are written back before another record is
+  // loaded; 0: they do not; -1: the cache was emptied (emptyCache), with nothing to write back.
+  // Only 1 is ever written back.
+  Word modified = 0;
   // The record's bytes: an entry read is decoded from them, an entry stored is encoded into them.
   std::array<uint8_t, DIR_RECORD_BYTES> bytes{};
   // A record taken from the held copy is not copied at once: its entries are read from the copy

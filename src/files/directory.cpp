@@ -10,7 +10,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
 using Entry = std::array<Word, DIR_ENTRY_WORDS>;
@@ -144,7 +144,7 @@ void ADDMAP(FilesEnv& env, Word& last, Word& maps, Words name, CWords header, Wo
     put(entry, ENTRY_RESERVED_WORD, 0);
   }
   const Word type = hdr(header, MAP_TYPE_WORD);
-  const bool grid = type >= 5 && type <= 9;
+  const bool grid = map_type_grid(type);
   put(entry, ENTRY_FLAGS_WORD, grid ? hdr(header, MAP_GRID_FLAGS_WORD) : Word{1});
   put(entry, ENTRY_TYPE_WORD, type);
   put(entry, ENTRY_SUBJ_WORD, hdr(header, MAP_SUBJ_WORD));

@@ -1,12 +1,14 @@
 /* The on-disk formats that the system reads and writes: the directory file (the project file and
  * the MASTER directory file), its entries and its header entry, and the words of a map header.
  * Plain C, so that the C programs beside the system (the benchmark's floors) read the same facts;
- * every 16-bit value is little-endian, two's complement, encoded byte by byte. */
+ * every 16-bit value is little-endian, two's complement, encoded byte by byte (io/le_codec.h). */
 #ifndef CATMNT_FILES_FORMAT_H
 #define CATMNT_FILES_FORMAT_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "io/le_codec.h" /* le16_get, le16_put */
 
 #ifdef __cplusplus
 extern "C" {
@@ -93,13 +95,18 @@ extern "C" {
 #define MAP_GRID_COLS_WORD 191     /* an entry's COLS, for the grid types */
 #define MAP_GRID_COLS_OFF FORMAT_OFFSET_OF(MAP_GRID_COLS_WORD) /* 380 */
 
-/* ---- little-endian words ---- */
-
-static inline int16_t le16_get(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
-static inline void le16_put(uint8_t* p, int16_t w) {
-  const uint16_t u = (uint16_t)w;
-  p[0] = (uint8_t)(u & 0xFF);
-  p[1] = (uint8_t)(u >> 8);
+/* The map types: a type word from 1 to 18 is a map that ADD may enter. ADDMAP enters types 5
+   to 9 as grids (the entry's flags, rows, columns and grid columns from the header's words);
+   ADD shows types 6 to 9 with their rows and columns. */
+#define MAP_TYPE_FIRST 1
+#define MAP_TYPE_LAST 18
+#define MAP_GRID_TYPE_FIRST 5
+#define MAP_GRID_TYPE_LAST 9
+#define MAP_ROWS_SHOWN_TYPE_FIRST 6
+static inline int map_type_legal(int type) { return type >= MAP_TYPE_FIRST && type <= MAP_TYPE_LAST; }
+static inline int map_type_grid(int type) { return type >= MAP_GRID_TYPE_FIRST && type <= MAP_GRID_TYPE_LAST; }
+static inline int map_type_rows_shown(int type) {
+  return type >= MAP_ROWS_SHOWN_TYPE_FIRST && type <= MAP_GRID_TYPE_LAST;
 }
 
 /* ---- where entries lie ---- */

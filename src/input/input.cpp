@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "text/status.h"
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
   position = 0;
@@ -37,9 +38,7 @@ void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) 
   }
   while (kept > 0 && lowByte(text[kept - 1]) == 32) text[--kept] = 0;
   for (size_t i = 0; i < kept; ++i) {
-    Word c = static_cast<Word>(lowByte(text[i]));
-    if (c >= 97 && c <= 122) c = static_cast<Word>(c - 32);
-    text[i] = c;
+    text[i] = static_cast<Word>(asciiUpper(static_cast<int>(lowByte(text[i]))));
   }
   last = static_cast<Word>(kept);
   position = 1;

@@ -3,7 +3,7 @@
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 const char* kindLetters(Word kind) {
   static const char* const kTable[18] = {"DT", "DH", "",   "AT", "HD", "CB", "CD", "CC", "CM",

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace cat {
 
 std::string trimRight(const std::string& s) {
@@ -15,7 +17,7 @@ Device deviceOf(const std::string& name) {
   const size_t len = dot == std::string::npos ? name.size() : dot;
   if (len < 3 || len > 4) return Device::None;  // every device's name has 3 or 4 characters
   char up[4];
-  for (size_t i = 0; i < len; ++i) up[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+  for (size_t i = 0; i < len; ++i) up[i] = asciiUpper(name[i]);
   const std::string_view stem(up, len);
   if (stem == "CON" || stem == "USER" || stem == "PRN" || stem == "LPT1" || stem == "COM1" || stem == "AUX" ||
       stem == "LINE")

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "io/host_status.h"
+#include "text/line_read.h"
 #include "text/status.h"
 
 namespace cat {
 
 namespace {
 constexpr size_t kConsolePiece = 64 * 1024;
-constexpr size_t kLineKeep = 4096;
 }  // namespace
 
 Word IoSystem::readTextLine(Channel& c, std::string& data) {
@@ -25,7 +25,7 @@ Word IoSystem::readTextLine(Channel& c, std::string& data) {
     if (b == -1) break;
     any = true;
     if (b == '\n') break;
-    if (data.size() < kLineKeep) data.push_back(static_cast<char>(b));
+    if (data.size() < kLineLimit) data.push_back(static_cast<char>(b));
   }
   if (!any) {
     c.stream.eof = true;
@@ -36,40 +36,40 @@ Word IoSystem::readTextLine(Channel& c, std::string& data) {
   return st::kOk;
 }
 
-Word IoSystem::readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests) {
+Word IoSystem::readFormatted(Word ch, const layout::Layout& layout, const std::vector<Word*>& dests) {
   // One line per record of the layout (a layout without record breaks is read as it is).
-  std::vector<fmt::Layout> split;
-  const bool breaks = std::any_of(layout.begin(), layout.end(), [](const fmt::Item& it) { return it.kind == fmt::Item::Break; });
+  std::vector<layout::Layout> split;
+  const bool breaks = std::any_of(layout.begin(), layout.end(), [](const layout::Item& it) { return it.kind == layout::Item::Break; });
   if (breaks) {
     split.emplace_back();
-    for (const fmt::Item& it : layout) {
-      if (it.kind == fmt::Item::Break) {
+    for (const layout::Item& it : layout) {
+      if (it.kind == layout::Item::Break) {
         for (int r = 0; r < std::max(1, it.repeat); ++r) split.emplace_back();
       } else {
         split.back().push_back(it);
       }
     }
   }
-  const std::span<const fmt::Layout> parts = breaks ? std::span<const fmt::Layout>(split) : std::span<const fmt::Layout>(&layout, 1);
+  const std::span<const layout::Layout> parts = breaks ? std::span<const layout::Layout>(split) : std::span<const layout::Layout>(&layout, 1);
   Channel* c = nullptr;
   if (Word s = lineSource(ch, c); s != 0) return s;
   size_t used = 0;
-  for (const fmt::Layout& part : parts) {
+  for (const layout::Layout& part : parts) {
     std::string& data = lineBuf_;
     const Word s = nextLine(c, data);
     if (s != 0) return s;
     size_t fields = 0;
-    for (const fmt::Item& it : part)
-      if (it.kind == fmt::Item::Int || it.kind == fmt::Item::Chr || it.kind == fmt::Item::Log)
+    for (const layout::Item& it : part)
+      if (layout::isField(it.kind))
         fields += static_cast<size_t>(std::max(1, it.repeat));
     const size_t take = std::min(fields, dests.size() - used);
     Word f = 0;
     if (used == 0 && take == dests.size()) {
-      f = fmt::fill(part, data, dests);
+      f = layout::fill(part, data, dests);
     } else {
       const std::vector<Word*> sub(dests.begin() + static_cast<std::ptrdiff_t>(used),
                                    dests.begin() + static_cast<std::ptrdiff_t>(used + take));
-      f = fmt::fill(part, data, sub);
+      f = layout::fill(part, data, sub);
     }
     used += take;
     if (f != 0) return f;
@@ -120,7 +120,7 @@ Word IoSystem::writeText(Channel& c, const std::string& bytes) {
   return st::kOk;
 }
 
-Word IoSystem::writeRecords(Word ch, const fmt::Built& built) {
+Word IoSystem::writeRecords(Word ch, const layout::Built& built) {
   Channel* c = nullptr;
   if (!isConsoleChannel(ch)) {
     if (Word s = implicitConnect(ch, true, false); s != 0) return s;
@@ -151,34 +151,34 @@ void IoSystem::consoleWritten() {
   if (con_.pendingOut() >= kConsolePiece) syncAndFlush();
 }
 
-Word IoSystem::writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values) {
-  const fmt::Prepared& p = layout.prepared();
+Word IoSystem::writeFormatted(Word ch, const layout::Layout& layout, std::span<const layout::Val> values) {
+  const layout::Prepared& p = layout.prepared();
   if (p.constant) return writeRecords(ch, p.fixed);
   // A record of fixed columns whose values give each field a word goes to the console as it is
   // built.
   if (isConsoleChannel(ch) && p.columns) {
-    Word row[fmt::kRowWords];
-    if (fmt::rowOfWords(p, values, row) && con_.writeColumns(p, row)) {
+    Word row[layout::kRowWords];
+    if (layout::rowOfWords(p, values, row) && con_.writeColumns(p, row)) {
       consoleWritten();
       return st::kOk;
     }
   }
-  fmt::build(layout, values, built_);
+  layout::build(layout, values, built_);
   return writeRecords(ch, built_);
 }
 
-Word IoSystem::writeRow(Word ch, const fmt::Layout& layout, CWords fields) {
-  const fmt::Prepared& p = layout.prepared();
+Word IoSystem::writeRow(Word ch, const layout::Layout& layout, CWords fields) {
+  const layout::Prepared& p = layout.prepared();
   if (isConsoleChannel(ch) && p.columns && fields.size() >= p.fields && con_.writeColumns(p, fields.data())) {
     consoleWritten();
     return st::kOk;
   }
-  std::vector<fmt::Val> values(fields.begin(), fields.end());
+  std::vector<layout::Val> values(fields.begin(), fields.end());
   return writeFormatted(ch, layout, values);
 }
 
 void IoSystem::writeFree(Word ch, const std::vector<std::string>& texts) {
-  fmt::Built built;
+  layout::Built built;
   std::string rec = " ";
   auto end = [&built, &rec]() {
     built.bytes += rec;

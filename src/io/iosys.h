@@ -83,20 +83,20 @@ class IoSystem {
   Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* have = nullptr);
   // One whole record of an unformatted sequential file.
   Word readSeq(Word ch, std::vector<uint8_t>& record);
-  // Fills dest from the start of the next record; 6508 when the record holds fewer bytes.
+  // Fills dest from the start of the next record; st::kListTooLong when the record holds fewer bytes.
   Word readSeqInto(Word ch, std::span<uint8_t> dest);
   Word writeSeq(Word ch, std::span<const uint8_t> data);
   // Formatted transfers: the console, a device, or a text file.
-  Word readFormatted(Word ch, const fmt::Layout& layout, const std::vector<Word*>& dests);
+  Word readFormatted(Word ch, const layout::Layout& layout, const std::vector<Word*>& dests);
   // The same for a layout of one-character fields into the words of dest, one a field: got tells
   // how many the line filled (the others are blank).
   Word readChars(Word ch, Words dest, size_t& got);
-  Word writeFormatted(Word ch, const fmt::Layout& layout, std::span<const fmt::Val> values);
-  Word writeFormatted(Word ch, const fmt::Layout& layout, std::initializer_list<fmt::Val> values) {
-    return writeFormatted(ch, layout, std::span<const fmt::Val>(values.begin(), values.size()));
+  Word writeFormatted(Word ch, const layout::Layout& layout, std::span<const layout::Val> values);
+  Word writeFormatted(Word ch, const layout::Layout& layout, std::initializer_list<layout::Val> values) {
+    return writeFormatted(ch, layout, std::span<const layout::Val>(values.begin(), values.size()));
   }
   // The same when every field takes a word, the fields' words in order (a row of a listing).
-  Word writeRow(Word ch, const fmt::Layout& layout, CWords fields);
+  Word writeRow(Word ch, const layout::Layout& layout, CWords fields);
   // Free-form write: one record of a blank and the texts, at most 79 characters after the blank.
   void writeFree(Word ch, const std::vector<std::string>& texts);
 
@@ -252,9 +252,9 @@ class IoSystem {
   Word lineSource(Word ch, Channel*& c);
   Word nextLine(Channel* c, std::string& data);
   Word writeText(Channel& c, const std::string& bytes);
-  Word writeRecords(Word ch, const fmt::Built& built);
+  Word writeRecords(Word ch, const layout::Built& built);
   void consoleWritten();  // after a write to the console: the piece out when it is full
-  fmt::Built built_;     // the records of the write being made, kept for the next
+  layout::Built built_;     // the records of the write being made, kept for the next
   std::string lineBuf_;  // the line being read, kept for the next
   // Direct transfers (direct.cpp): a record written to the file now, and the held copy read.
   Word writeNow(Channel& c, int32_t rec, std::span<const uint8_t> record);

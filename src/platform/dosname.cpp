@@ -9,14 +9,8 @@
 namespace cat {
 namespace fs = std::filesystem;
 
-std::string asciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 namespace {
-unsigned char up(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+unsigned char up(char c) { return asciiUpper(static_cast<unsigned char>(c)); }
 }  // namespace
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -202,8 +196,8 @@ FolderListings::Cases FolderListings::probeCases(const std::string& folder, cons
     std::string other(g.head(l.pool));
     bool letter = false;
     for (char& c : other) {
-      if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 32);
+      if (asciiUpper(c) != c) {
+        c = asciiUpper(c);
         letter = true;
       } else if (c >= 'A' && c <= 'Z') {
         c = static_cast<char>(c + 32);

@@ -10,12 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/folder_os.h"
 
 namespace cat {
 
-// a to z upper-cased, as DOS compares names.
-std::string asciiUpper(std::string s);
 // Equal with a to z upper-cased.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 

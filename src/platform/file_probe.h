@@ -53,9 +53,4 @@ bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, Fil
 // with err and the facts saying why.
 std::unique_ptr<HostFile> openForReading(const std::string& path, FileFacts& facts, HostErr& err);
 
-// Makes sure that standard input, standard output and standard error are open, so that no file
-// a tool opens takes the place of one of them: a closed one gets the null device, read-only (input
-// reads as its end, a write fails).
-void keepStandardStreams();
-
 }  // namespace cat

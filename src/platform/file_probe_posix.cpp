@@ -15,6 +15,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/machine_file.h"
+
 namespace cat {
 
 namespace {
@@ -144,43 +146,27 @@ int openChecked(const std::string& path, FileFacts& f, HostErr& err, bool lookFi
   return fd;
 }
 
-int64_t readAt(int fd, uint64_t offset, uint8_t* buf, size_t n, int& error) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      error = errno;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(got);
-}
-
-class ReadingFile final : public HostFile {
+// A regular file opened for reading; the system's error of its last failed read is kept.
+class ReadingFile final : public ReadOnlyMachineFile {
  public:
   explicit ReadingFile(int fd) : fd_(fd) {}
   ~ReadingFile() override { ::close(fd_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    int e = 0;
-    const int64_t got = readAt(fd_, offset, buf, n, e);
-    if (got < 0) err = errOf(e);
-    return got;
-  }
-  bool write(uint64_t, const uint8_t*, size_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool truncate(uint64_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool sync(HostErr&) override { return true; }
+  int lastError() const { return error_; }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    for (;;) {
+      const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        error_ = errno;
+        err = errOf(errno);
+      }
+      return r;
+    }
+  }
   int fd_;
+  int error_ = 0;
 };
 
 }  // namespace
@@ -208,11 +194,10 @@ bool readStart(const std::string& path, uint8_t* buf, size_t n, size_t& got, Fil
   HostErr err = HostErr::None;
   const int fd = openChecked(path, facts, err, !listedRegular);
   if (fd < 0) return false;
-  int e = 0;
-  const int64_t r = readAt(fd, 0, buf, n, e);
-  ::close(fd);
+  ReadingFile file(fd);
+  const int64_t r = file.read(0, buf, n, err);
   if (r < 0) {
-    facts.reason = std::strerror(e);
+    facts.reason = std::strerror(file.lastError());
     return false;
   }
   got = static_cast<size_t>(r);
@@ -223,17 +208,6 @@ std::unique_ptr<HostFile> openForReading(const std::string& path, FileFacts& fac
   const int fd = openChecked(path, facts, err);
   if (fd < 0) return nullptr;
   return std::make_unique<ReadingFile>(fd);
-}
-
-void keepStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor: this one
-    if (null >= 0 && null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
 }
 
 }  // namespace cat

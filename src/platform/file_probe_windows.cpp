@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/machine_file.h"
+#include "platform/win_io.h"
 #include "platform/win_path.h"
 
 namespace cat {
@@ -54,39 +56,19 @@ HANDLE openToLook(const std::wstring& p) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-class ReadingFile final : public HostFile {
+class ReadingFile final : public ReadOnlyMachineFile {
  public:
   explicit ReadingFile(HANDLE h) : h_(h) {}
   ~ReadingFile() override { ::CloseHandle(h_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      OVERLAPPED ov{};
-      ov.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFFu);
-      ov.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
-      DWORD r = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 30));
-      if (!::ReadFile(h_, buf + got, want, &r, &ov)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        err = HostErr::Io;
-        return -1;
-      }
-      if (r == 0) break;
-      got += r;
-    }
-    return static_cast<int64_t>(got);
-  }
-  bool write(uint64_t, const uint8_t*, size_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool truncate(uint64_t, HostErr& err) override {
-    err = HostErr::ReadOnly;
-    return false;
-  }
-  bool sync(HostErr&) override { return true; }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    DWORD r = 0;
+    if (readAtOffset(h_, offset, buf, n, r)) return r;
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    err = HostErr::Io;
+    return -1;
+  }
   HANDLE h_;
 };
 
@@ -170,10 +152,6 @@ std::unique_ptr<HostFile> openForReading(const std::string& path, FileFacts& fac
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<ReadingFile>(h);
 }
-
-// Windows never hands a file the place of a standard handle: a missing one reads as the end of
-// the input, and a write to it fails.
-void keepStandardStreams() {}
 
 }  // namespace cat
 

@@ -1,7 +1,8 @@
 // The console of the machine the program runs on: standard input, output and error of the
 // process, read and written as bytes. One declaration; system_console_posix.cpp (the file
 // descriptors 0, 1 and 2) and system_console_windows.cpp (the standard handles, in binary, so
-// that every byte goes out as on Linux) implement it.
+// that every byte goes out as on Linux) implement it, over the flushes they share in
+// system_console.cpp.
 #pragma once
 
 #include <string>
@@ -11,11 +12,16 @@
 
 namespace cat {
 
+// Makes sure that standard input, standard output and standard error are open, so that no file
+// opened later takes the place of one of them: on POSIX a closed descriptor 0, 1 or 2 gets the
+// null device, opened read-only (it reads as the end of the input, and a write to it fails).
+// Windows never hands a file the place of a standard handle: a missing one reads as the end of
+// the input, and a write to it fails, with nothing to do here. catsuite calls it first thing.
+void keepStandardStreams();
+
 // Output is kept in a buffer and written with one system call per flush; input is read in blocks
-// and cut into lines. On POSIX the constructor first makes sure that the descriptors 0, 1 and 2
-// are open (a closed one gets the null device, opened read-only: it reads as the end of the
-// input, and a write to it fails), so that no file the program opens later can take the place
-// of a standard stream. It is made before any file is opened.
+// and cut into lines. The constructor first calls keepStandardStreams, so the console is made
+// before any file is opened.
 class SystemConsole final : public ConsoleIo {
  public:
   SystemConsole();

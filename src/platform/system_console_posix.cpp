@@ -10,11 +10,7 @@
 
 namespace cat {
 
-namespace {
-
-// A closed standard descriptor gets the null device, read-only, so that the next file opened
-// cannot become the program's input or output.
-void openClosedStandardDescriptors() {
+void keepStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int got = ::open("/dev/null", O_RDONLY);
@@ -24,6 +20,8 @@ void openClosedStandardDescriptors() {
     }
   }
 }
+
+namespace {
 
 // Waits until the descriptor is ready for the events (a descriptor set to not block).
 void waitFor(int fd, short events) {
@@ -53,7 +51,7 @@ bool writeAll(int fd, const char* p, size_t n) {
 }  // namespace
 
 SystemConsole::SystemConsole() {
-  openClosedStandardDescriptors();
+  keepStandardStreams();
   inTty_ = ::isatty(0) == 1;
   outTty_ = ::isatty(1) == 1;
 }
@@ -106,20 +104,6 @@ void SystemConsole::writeStdout(const char* p, size_t n) {
   // fails with EPIPE instead.
   outState_.kind = errno == EPIPE ? OutState::ReaderGone : OutState::Refused;
   outState_.reason = std::strerror(errno);
-}
-
-void SystemConsole::flush() {
-  if (out_.empty()) return;
-  writeStdout(out_.data(), out_.size());
-  out_.clear();
-}
-
-void SystemConsole::flushWith(std::string_view bytes) {
-  if (!out_.empty()) {
-    out_ += bytes;
-    return flush();
-  }
-  if (!bytes.empty()) writeStdout(bytes.data(), bytes.size());
 }
 
 }  // namespace cat

@@ -55,6 +55,8 @@ std::string reasonOf(DWORD error) {
 
 }  // namespace
 
+void keepStandardStreams() {}
+
 SystemConsole::SystemConsole()
     : inHandle_(standardHandle(STD_INPUT_HANDLE)),
       outHandle_(standardHandle(STD_OUTPUT_HANDLE)),
@@ -116,20 +118,6 @@ void SystemConsole::writeStdout(const char* p, size_t n) {
   // The reader of a pipe has gone: the program ends as a POSIX one does by SIGPIPE, without a word.
   outState_.kind = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ? OutState::ReaderGone : OutState::Refused;
   outState_.reason = reasonOf(error);
-}
-
-void SystemConsole::flush() {
-  if (out_.empty()) return;
-  writeStdout(out_.data(), out_.size());
-  out_.clear();
-}
-
-void SystemConsole::flushWith(std::string_view bytes) {
-  if (!out_.empty()) {
-    out_ += bytes;
-    return flush();
-  }
-  if (!bytes.empty()) writeStdout(bytes.data(), bytes.size());
 }
 
 }  // namespace cat

@@ -39,6 +39,10 @@ class SystemHost final : public Host {
   std::string knownFile_;
 };
 
+// What the machine's host reports for an error of the system (errno on POSIX, a Win32 error
+// code on Windows), whatever the operation: the one mapping that every call of the host uses.
+HostErr hostErrOf(int osError);
+
 // The program's command-line words, in UTF-8.
 std::vector<std::string> commandLine(int argc, char** argv);
 

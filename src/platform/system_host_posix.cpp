@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/machine_file.h"
+
 namespace cat {
 
-namespace {
-
 // What the host reports for an errno, whatever the operation.
-HostErr hostErrFromErrno(int e) {
+HostErr hostErrOf(int e) {
   switch (e) {
     case ENOENT: case ENOTDIR: case EISDIR: return HostErr::NotFound;
     case EEXIST: return HostErr::Exists;
@@ -26,66 +26,49 @@ HostErr hostErrFromErrno(int e) {
   }
 }
 
-class PosixFile final : public HostFile {
+namespace {
+
+class PosixFile final : public WritableMachineFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::pread(fd_, buf + got, n - got, static_cast<off_t>(offset + got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        err = hostErrFromErrno(errno);
-        return -1;
-      }
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(got);
-  }
-  bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
-    if (size_ < 0) {  // the size is learnt once; the session lock keeps other writers out
-      struct stat st{};
-      if (::fstat(fd_, &st) == 0) size_ = st.st_size;
-    }
-    const int64_t before = size_;
-    size_t done = 0;
-    while (done < n) {
-      const ssize_t w = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        err = w == 0 ? HostErr::DiskFull : hostErrFromErrno(errno);
-        // A write cut short by a full disk leaves no part-record beyond the file's old end.
-        if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
-          if (::ftruncate(fd_, before) != 0) err = HostErr::Io;
-        }
-        return false;
-      }
-      done += static_cast<size_t>(w);
-    }
-    if (size_ >= 0) size_ = std::max<int64_t>(size_, static_cast<int64_t>(offset + n));
-    return true;
-  }
-  bool truncate(uint64_t length, HostErr& err) override {
-    size_ = -1;
-    if (::ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
-    err = hostErrFromErrno(errno);
-    return false;
-  }
   bool sync(HostErr& err) override {
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
       if (errno == EINVAL || errno == EROFS) return true;  // a file (a device, say) that has nothing to sync
-      err = hostErrFromErrno(errno);
+      err = hostErrOf(errno);
       return false;
     }
     return true;
   }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    for (;;) {
+      const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) err = hostErrOf(errno);
+      return r;
+    }
+  }
+  int64_t writeSome(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    for (;;) {
+      const ssize_t w = ::pwrite(fd_, buf, n, static_cast<off_t>(offset));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) err = hostErrOf(errno);
+      return w;
+    }
+  }
+  int64_t sizeNow() override {
+    struct stat st{};
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool cut(uint64_t length, HostErr& err) override {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) == 0) return true;
+    err = hostErrOf(errno);
+    return false;
+  }
   int fd_;
-  int64_t size_ = -1;  // the file's size when known
 };
 
 // An flock() lock: it belongs to the open file description, so closing another descriptor of
@@ -130,7 +113,7 @@ std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mod
   if (exclusive) flags |= O_EXCL;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
-    err = hostErrFromErrno(errno);
+    err = hostErrOf(errno);
     return nullptr;
   }
   if (create) folders_.changed(path);
@@ -144,7 +127,7 @@ HostErr SystemHost::remove(const std::string& path) {
     folders_.changed(path);
     return HostErr::None;
   }
-  return hostErrFromErrno(errno);
+  return hostErrOf(errno);
 }
 
 bool SystemHost::syncFolder(const std::string& path) {
@@ -175,12 +158,12 @@ bool SystemHost::syncFileSystem(const std::string& path) {
 std::unique_ptr<HostLock> SystemHost::lock(const std::string& path, HostErr& err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    err = hostErrFromErrno(errno);
+    err = hostErrOf(errno);
     return nullptr;
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    err = errno == EWOULDBLOCK ? HostErr::Busy : hostErrFromErrno(errno);
+    err = errno == EWOULDBLOCK ? HostErr::Busy : hostErrOf(errno);
     ::close(fd);
     return nullptr;
   }

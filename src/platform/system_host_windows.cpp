@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/machine_file.h"
+#include "platform/win_io.h"
 #include "platform/win_path.h"
 
 namespace cat {
@@ -29,67 +31,17 @@ HostErr hostErrFromWinError(DWORD e) {
   }
 }
 
-OVERLAPPED at(uint64_t offset) {
-  OVERLAPPED ov{};
-  ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return ov;
-}
+}  // namespace
 
-class WinFile final : public HostFile {
+HostErr hostErrOf(int e) { return hostErrFromWinError(static_cast<DWORD>(e)); }
+
+namespace {
+
+
+class WinFile final : public WritableMachineFile {
  public:
   explicit WinFile(HANDLE h) : h_(h) {}
   ~WinFile() override { ::CloseHandle(h_); }
-  int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
-    size_t got = 0;
-    while (got < n) {
-      OVERLAPPED ov = at(offset + got);
-      DWORD r = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 30));
-      if (!::ReadFile(h_, buf + got, want, &r, &ov)) {
-        const DWORD e = ::GetLastError();
-        if (e == ERROR_HANDLE_EOF) break;
-        err = hostErrFromWinError(e);
-        return -1;
-      }
-      if (r == 0) break;
-      got += r;
-    }
-    return static_cast<int64_t>(got);
-  }
-  bool write(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
-    if (size_ < 0) {  // the size is learnt once; the session lock keeps other writers out
-      LARGE_INTEGER s{};
-      if (::GetFileSizeEx(h_, &s)) size_ = s.QuadPart;
-    }
-    const int64_t before = size_;
-    size_t done = 0;
-    while (done < n) {
-      OVERLAPPED ov = at(offset + done);
-      DWORD w = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-      if (!::WriteFile(h_, buf + done, want, &w, &ov) || w == 0) {
-        err = w == 0 && ::GetLastError() == 0 ? HostErr::DiskFull : hostErrFromWinError(::GetLastError());
-        // A write cut short by a full disk leaves no part-record beyond the file's old end.
-        if (before >= 0 && done > 0 && offset + done > static_cast<uint64_t>(before)) {
-          HostErr ignored = HostErr::None;
-          truncate(static_cast<uint64_t>(before), ignored);
-        }
-        return false;
-      }
-      done += w;
-    }
-    if (size_ >= 0) size_ = std::max<int64_t>(size_, static_cast<int64_t>(offset + n));
-    return true;
-  }
-  bool truncate(uint64_t length, HostErr& err) override {
-    size_ = -1;
-    FILE_END_OF_FILE_INFO info{};
-    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-    if (::SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info)) return true;
-    err = hostErrFromWinError(::GetLastError());
-    return false;
-  }
   bool sync(HostErr& err) override {
     if (::FlushFileBuffers(h_)) return true;
     const DWORD e = ::GetLastError();
@@ -99,8 +51,36 @@ class WinFile final : public HostFile {
   }
 
  private:
+  int64_t readSome(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
+    DWORD r = 0;
+    if (readAtOffset(h_, offset, buf, n, r)) return r;
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_HANDLE_EOF) return 0;
+    err = hostErrFromWinError(e);
+    return -1;
+  }
+  int64_t writeSome(uint64_t offset, const uint8_t* buf, size_t n, HostErr& err) override {
+    OVERLAPPED ov = overlappedAt(offset);
+    DWORD w = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    if (::WriteFile(h_, buf, want, &w, &ov) && w > 0) return w;
+    const DWORD e = ::GetLastError();
+    if (w == 0 && e == 0) return 0;
+    err = hostErrFromWinError(e);
+    return -1;
+  }
+  int64_t sizeNow() override {
+    LARGE_INTEGER s{};
+    return ::GetFileSizeEx(h_, &s) ? static_cast<int64_t>(s.QuadPart) : -1;
+  }
+  bool cut(uint64_t length, HostErr& err) override {
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info)) return true;
+    err = hostErrFromWinError(::GetLastError());
+    return false;
+  }
   HANDLE h_;
-  int64_t size_ = -1;
 };
 
 // A lock on one byte far beyond any data of the file: Windows locks are mandatory for the byte

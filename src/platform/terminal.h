@@ -1,4 +1,5 @@
-// Whether standard error is a terminal, for tools that show progress there only then.
+// Whether standard error is a terminal, for tools that show progress there only then. One
+// declaration; terminal_posix.cpp and terminal_windows.cpp implement it.
 #pragma once
 
 namespace cat {

@@ -5,14 +5,15 @@
 #include "files/format.h"
 #include "files/opnfil.h"
 #include "startup/rdintr.h"
+#include "startup/suite_format.h"
 #include "text/status.h"
 
 namespace cat {
 
-using namespace fmt;
+using namespace layout;
 
 namespace {
-constexpr Word kCmdCh = 50;
+constexpr Word kCmdCh = FileTable::cmdCh;
 
 std::vector<Word> lowBytes(CWords w, size_t n) {
   std::vector<Word> out(n);
@@ -44,7 +45,7 @@ void PRJSET(Run& run, Word& status) {
     Word unused = 0;
     std::vector<Word*> dests{&restart, &unused};
     for (Word& w : run.line.text) dests.push_back(&w);
-    io.must(io.readFormatted(kCmdCh, {L(1), I(2), I(3).times(80)}, dests), Op::Read, kCmdCh);
+    io.must(io.readFormatted(kCmdCh, suitefmt::cmdlineLayout(), dests), Op::Read, kCmdCh);
     // A CMDLINE that stays would run its typed-ahead line again at the next start: a removal
     // that fails ends the program with the report, before the line runs. (The name is taken
     // while the channel still has it.)

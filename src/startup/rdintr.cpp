@@ -1,4 +1,4 @@
-// The inter-process file and the project state file.
+// Reading the inter-process file and the project state file, by the layouts of suite_format.h.
 #include "startup/rdintr.h"
 
 #include <algorithm>
@@ -6,13 +6,14 @@
 #include "files/opnfil.h"
 #include "io/coding.h"
 #include "io/status.h"
+#include "startup/suite_format.h"
 
 namespace cat {
 
 namespace {
 
-constexpr Word kIntrCh = 50;
-constexpr Word kStateCh = 55;
+constexpr Word kIntrCh = FileTable::intrCh;
+constexpr Word kStateCh = FileTable::stateCh;
 
 // One record, which must hold at least `need` bytes; any failure ends the program.
 std::vector<uint8_t> record(Run& run, Word ch, size_t need) {
@@ -37,6 +38,23 @@ std::vector<uint8_t> countedRecord(Run& run, Word ch, size_t capacity, Word& cou
   rec.resize(2 + 2 * n);
   return rec;
 }
+
+// The five path records, which INTRPROC and the state file hold alike.
+void readPaths(Run& run, Word ch) {
+  const auto first = record(run, ch, suitefmt::kMasterRecordBytes);
+  words(first, 0, run.paths.master);
+  run.paths.carried = getWord(&first[suitefmt::kCarriedAt]);
+  words(record(run, ch, suitefmt::kProjectRecordBytes), 0, run.paths.project);
+  words(record(run, ch, suitefmt::kDirRecordBytes), 0, run.paths.dir);
+  words(record(run, ch, suitefmt::kAuxRecordBytes), 0, run.table.aux());
+  words(record(run, ch, suitefmt::kAuxRecordBytes), 0, run.table.aux2());
+}
+
+static_assert(std::tuple_size_v<decltype(PathBlock::master)> == suitefmt::kPathWords);
+static_assert(std::tuple_size_v<decltype(PathBlock::project)> == suitefmt::kPathWords);
+static_assert(std::tuple_size_v<decltype(PathBlock::dir)> == suitefmt::kDirWords);
+static_assert(std::tuple_size_v<decltype(FileTable::auxNames)> == 2 * suitefmt::kAuxWords);
+static_assert(std::tuple_size_v<decltype(InputLine::text)> == suitefmt::kCmdCodes);
 
 }  // namespace
 
@@ -68,13 +86,7 @@ void RDINTR(Run& run) {
   run.io.onlyReads(kIntrCh);
   OPNFIL(run.io, kIntrCh, name, 1, 0, 1, status);
   if (status != 0) return;
-  const auto r1 = record(run, kIntrCh, 52);
-  words(r1, 0, run.paths.master);
-  run.paths.carried = getWord(&r1[50]);
-  words(record(run, kIntrCh, 50), 0, run.paths.project);
-  words(record(run, kIntrCh, 16), 0, run.paths.dir);
-  words(record(run, kIntrCh, 24), 0, run.table.aux());
-  words(record(run, kIntrCh, 24), 0, run.table.aux2());
+  readPaths(run, kIntrCh);
   run.line.pos = 0;
   run.line.text.fill(0);
   run.io.close(kIntrCh, Disposition::Keep);
@@ -87,39 +99,35 @@ void RDSTAT(Run& run, CWords name) {
   OPNFIL(run.io, kStateCh, name, 1, 0, 1, status);
   if (status != 0) return;
   run.carried.clear();
-  auto keep = [&run](std::vector<uint8_t> r, size_t n) {
-    r.resize(n);
-    run.carried.push_back(r);
-    return run.carried.back();
-  };
-  keep(record(run, kStateCh, 2), 2);
-  Word n = 0;
-  const auto r2 = countedRecord(run, kStateCh, 300, n);
-  run.names.words.fill(0);
-  run.names.words[0] = n > 0 ? std::min<Word>(n, 300) : Word{0};
-  words(r2, 2, Words(run.names.words).subspan(1, static_cast<size_t>(run.names.words[0])));
-  run.carried.push_back(r2);
-  const auto r3 = keep(record(run, kStateCh, 12), 12);
-  run.in.conIn = getWord(&r3[4]);
-  keep(record(run, kStateCh, 34), 34);
-  Word m = 0;
-  run.carried.push_back(countedRecord(run, kStateCh, 40, m));
-  keep(record(run, kStateCh, 132), 132);
-  keep(record(run, kStateCh, 264), 264);
-  keep(record(run, kStateCh, 16), 16);
-  const auto r9 = record(run, kStateCh, 52);
-  words(r9, 0, run.paths.master);
-  run.paths.carried = getWord(&r9[50]);
-  words(record(run, kStateCh, 50), 0, run.paths.project);
-  words(record(run, kStateCh, 16), 0, run.paths.dir);
-  words(record(run, kStateCh, 24), 0, run.table.aux());
-  words(record(run, kStateCh, 24), 0, run.table.aux2());
-  const auto r14 = record(run, kStateCh, 4);
-  run.counts.master = getWord(&r14[0]);
-  run.counts.maps = getWord(&r14[2]);
-  keep(record(run, kStateCh, 20), 20);
-  keep(record(run, kStateCh, 80), 80);
-  keep(record(run, kStateCh, 172), 172);
+  for (size_t k = 1; k <= suitefmt::kStateRecords; ++k) {
+    if (k == suitefmt::kStateFirstPathRecord) {
+      readPaths(run, kStateCh);
+      k += suitefmt::kPathRecords - 1;
+      continue;
+    }
+    if (k == suitefmt::kStateNamesRecord || k == suitefmt::kStateListRecord) {
+      const bool names = k == suitefmt::kStateNamesRecord;
+      Word n = 0;
+      auto r = countedRecord(run, kStateCh, names ? suitefmt::kStateNamesCapacity : suitefmt::kStateListCapacity, n);
+      if (names) {
+        run.names.words.fill(0);
+        run.names.words[0] = n > 0 ? std::min<Word>(n, static_cast<Word>(suitefmt::kStateNamesCapacity)) : Word{0};
+        words(r, 2, Words(run.names.words).subspan(1, static_cast<size_t>(run.names.words[0])));
+      }
+      run.carried.push_back(std::move(r));
+      continue;
+    }
+    const size_t need = suitefmt::kStateRecordBytes[k];
+    auto r = record(run, kStateCh, need);
+    if (k == suitefmt::kStateCountsRecord) {
+      run.counts.master = getWord(&r[suitefmt::kStateMasterCountAt]);
+      run.counts.maps = getWord(&r[suitefmt::kStateMapCountAt]);
+      continue;
+    }
+    if (k == suitefmt::kStateConsoleRecord) run.in.conIn = getWord(&r[suitefmt::kStateConInAt]);
+    r.resize(need);
+    run.carried.push_back(std::move(r));
+  }
   run.io.close(kStateCh, Disposition::Keep);
 }
 

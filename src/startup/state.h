@@ -27,13 +27,19 @@ struct PathBlock {
   std::array<Word, 8> dir{};       // working directory name
 };
 
-// The channels are fixed; the second auxiliary file has a channel of its own, although this
-// program only carries its name and never opens it.
+// The channels are fixed, and these are all of them: the second auxiliary file has a channel of
+// its own, although this program only carries its name and never opens it; INTRPROC and then
+// CMDLINE are read on one channel at the start.
 struct FileTable {
+  static constexpr Word consoleCh = 0;  // the main program's console
   static constexpr Word masterCh = 1;
   static constexpr Word projCh = 2;
   static constexpr Word auxCh = 7;
   static constexpr Word aux2Ch = 8;
+  static constexpr Word mapCh = 10;     // a map file, while ADD reads its header
+  static constexpr Word intrCh = 50;    // INTRPROC
+  static constexpr Word cmdCh = 50;     // CMDLINE
+  static constexpr Word stateCh = 55;   // the project state file
   // The auxiliary file name (words 1 to 12) and the second auxiliary file name (13 to 24), one
   // after the other: a first name without an end runs on into the second.
   std::array<Word, 24> auxNames{};

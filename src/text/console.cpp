@@ -44,7 +44,7 @@ void Console::push() {
   used_ = 0;
 }
 
-void Console::writeRecords(const fmt::Built& built) {
+void Console::writeRecords(const layout::Built& built) {
   emit(built.bytes.data(), built.ends.data(), built.size(), built.prompt);
 }
 
@@ -79,7 +79,7 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   used_ += static_cast<size_t>(o - base);
 }
 
-bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
+bool Console::writeColumns(const layout::Prepared& p, const Word* row) {
   const size_t len = p.record.size();
   if (p.ends.size() == 1 && len > 0 && p.firstField >= 1) {
     // One record: made straight after its lead.
@@ -87,13 +87,13 @@ bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
     char* o = base;
     ConsoleMarks& m = out();
     if (m.promptPending) {
-      fmt::putColumns(p, row, 0, o);
+      layout::putColumns(p, row, 0, o);
       o += len;
     } else {
       const Lead& l = leadFor(p.record[0], m.linePending);
       std::memcpy(o, l.bytes, sizeof l.bytes);
       o += l.len;
-      fmt::putColumns(p, row, 1, o);
+      layout::putColumns(p, row, 1, o);
       o += len - 1;
     }
     m.linePending = true;
@@ -130,14 +130,14 @@ bool Console::writeColumns(const fmt::Prepared& p, const Word* row) {
       m.promptPending = false;
     }
     m.promptPending = p.prompt;
-    fmt::putFieldsAt(p, row, shift, base);
+    layout::putFieldsAt(p, row, shift, base);
     used_ += static_cast<size_t>(o - base);
     return true;
   }
   // A field in the first column of a record: made whole first, then written as any.
   char made[512];
   if (len > sizeof made) return false;
-  fmt::putColumns(p, row, 0, made);
+  layout::putColumns(p, row, 0, made);
   emit(made, p.ends.data(), p.ends.size(), p.prompt);
   return true;
 }
@@ -151,7 +151,7 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
   m.promptPending = false;
   // What was written must be seen before the program waits; input that is there already is
   // read without a flush, so a piped script's output goes out in large writes.
-  const LineRead got = io_.readLine(data, 4096, beforeWait ? beforeWait : flushOnly_);
+  const LineRead got = io_.readLine(data, kLineLimit, beforeWait ? beforeWait : flushOnly_);
   m.linePending = false;
   if (got != LineRead::Line) {
     data.clear();
@@ -161,8 +161,8 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
-  if (!data.empty() && data.back() == '\x1a' && end == data.size()) return st::kEof;
-  if (io_.inIsTerminal() && end > 131) return st::kLineTooLong;
+  if (!data.empty() && data.back() == '\x1a') return st::kEof;
+  if (io_.inIsTerminal() && end > kTerminalLineMax) return st::kLineTooLong;
   return st::kOk;
 }
 

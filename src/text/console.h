@@ -12,6 +12,12 @@
 
 namespace cat {
 
+// The most characters kept of one line that is read, from the console or from a text file
+// (the rest of a longer line is read and dropped), and the longest line that may be typed at
+// a terminal.
+constexpr size_t kLineLimit = 4096;
+constexpr size_t kTerminalLineMax = 131;
+
 struct ConsoleMarks {
   bool linePending = false;
   bool promptPending = false;
@@ -30,17 +36,17 @@ class Console {
   // shows by its first character (carriage control: '0' a blank line first, '1' a new page, '+'
   // over the line, anything else a new line), its line end left pending for the next record or
   // read; after a prompt (the write's last record, when it is one) no line end comes at all.
-  void writeRecords(const fmt::Built& built);
-  // The same for a layout of fixed columns, from its fields' words (as fmt::rowOfWords gives
+  void writeRecords(const layout::Built& built);
+  // The same for a layout of fixed columns, from its fields' words (as layout::rowOfWords gives
   // them), built straight into the console's bytes; false, with nothing written, for records
   // too long to be made so (the caller then builds them).
-  bool writeColumns(const fmt::Prepared& p, const Word* row);
+  bool writeColumns(const layout::Prepared& p, const Word* row);
   // Bytes written and not flushed yet.
   size_t pendingOut() const { return used_ + (handed_ ? io_.pendingOut() : 0); }
   // Reads one line for a formatted read: returns 0 with the line's data (the bytes before the
-  // first CR or LF), -1 at the end of input (no more input, or a line ending in Ctrl-Z), 6407
-  // for a line of more than 131 characters typed at a terminal, or 6500 when standard input
-  // cannot be read. What was written is seen before the program waits: beforeWait, when given,
+  // first CR or LF), st::kEof at the end of input (no more input, or a line ending in Ctrl-Z),
+  // st::kLineTooLong for a line of more than kTerminalLineMax characters typed at a terminal, or
+  // st::kReadFail when standard input cannot be read. What was written is seen before the program waits: beforeWait, when given,
   // comes right before a read that would wait (see ConsoleIo::readLine) and is to flush the
   // console; without it the console flushes itself there.
   Word readLine(std::string& data, const std::function<void()>& beforeWait = {});

@@ -1,5 +1,6 @@
-// Record layouts: how a formatted record is built from a layout and values, and how the
-// characters of one line fill the destinations of a layout.
+// Record layouts: the items, their prepared form, and how a formatted record is built from a
+// layout and values (layout.cpp, layout_columns.cpp; what each field writes in layout_fields.h).
+// A line read into a layout's destinations is in line_read.h.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 #include "text/word.h"
 
-namespace cat::fmt {
+namespace cat::layout {
 
 struct Item {
   enum Kind { Lit, Skip, Int, Chr, Log, Break, NoEnd } kind;
@@ -35,6 +36,9 @@ inline Item A(int w) { return Item{Item::Chr, w, {}}; }
 inline Item L(int w) { return Item{Item::Log, w, {}}; }
 inline const Item nl{Item::Break, 0, {}};     // record break
 inline const Item noEnd{Item::NoEnd, 0, {}};  // the record is a prompt: no line end
+
+// Whether an item is a field (takes a value when written, a destination when read).
+constexpr bool isField(Item::Kind k) { return k == Item::Int || k == Item::Chr || k == Item::Log; }
 
 // The records of one formatted write, one after another in one buffer that is kept from one
 // write to the next, so that building a record allocates nothing.
@@ -175,8 +179,4 @@ void putColumns(const Prepared& p, const Word* row, size_t from, char* dst);
 // r goes to dst + shift[r] + c.
 void putFieldsAt(const Prepared& p, const Word* row, const std::ptrdiff_t* shift, char* dst);
 
-// Fills destinations from the data of one line (the bytes before the first CR or LF).
-// Each field of the layout takes the next destination word. Returns 0 or 6100, 6101, 6507.
-Word fill(const Layout& layout, std::string_view data, const std::vector<Word*>& dests);
-
-}  // namespace cat::fmt
+}  // namespace cat::layout
