@@ -42,9 +42,10 @@ TEST(DosName, ResolvesCaseBackslashesAndCutNames) {
 
 #ifndef _WIN32  // names that differ only in case are one file on Windows
 // Names equal ignoring case, in whatever order the folder lists them: the exact name wins, else
-// the smallest in byte order; and a steady reader's walk sees them in byte order.
+// the smallest in byte order; a name cut to 8.3 is found under its cut form; and a steady
+// reader's walk sees them in byte order.
 TEST(DosName, CaseTwinsWhateverTheListingOrder) {
-  std::vector<std::string> names{"twin", "Twin", "TWIN", "other", "TWIN.HD"};
+  std::vector<std::string> names{"twin", "Twin", "TWIN", "other", "TWIN.HD", "roadside"};
   std::sort(names.begin(), names.end());
   do {
     FolderListings folders;
@@ -57,11 +58,12 @@ TEST(DosName, CaseTwinsWhateverTheListingOrder) {
       const char* asked;
       const char* found;
     } cases[] = {{"twin", "twin"}, {"Twin", "Twin"}, {"TWIN", "TWIN"}, {"tWIN", "TWIN"},
-                 {"twin.hd", "TWIN.HD"}, {"OTHER", "other"}, {"none", "none"}};
+                 {"twin.hd", "TWIN.HD"}, {"OTHER", "other"}, {"ROADSIDE12", "roadside"},
+                 {"none", "none"}};
     for (const auto& c : cases) EXPECT_EQ(folders.resolve("/p", c.asked, kind), std::string("/p/") + c.found) << c.asked;
     std::vector<std::string> walked;
     folders.eachName("/p", [&walked](std::string_view n, PathKind) { walked.emplace_back(n); });
-    EXPECT_EQ(walked, std::vector<std::string>({"TWIN", "TWIN.HD", "Twin", "other", "twin"}));
+    EXPECT_EQ(walked, std::vector<std::string>({"TWIN", "TWIN.HD", "Twin", "other", "roadside", "twin"}));
   } while (std::next_permutation(names.begin(), names.end()));
 }
 #endif

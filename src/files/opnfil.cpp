@@ -13,18 +13,24 @@ void makeName(CWords name, char* out) {
   const size_t have = std::min<size_t>(name.size(), 25);  // the words looked at; those after them read as 0
   const bool packed = have > 0 && name[0] > 255;        // two characters a word, unpacked as UNPKCH does
   std::memset(out, ' ', 25);
-  for (size_t p = 0; p < 25; ++p) {
-    Word c = 0;
-    if (!packed) {
-      if (p >= have) break;
-      c = name[p];
-    } else if (p / 2 < have) {
-      const uint16_t v = static_cast<uint16_t>(mag16(name[p / 2]));
-      c = static_cast<Word>(p % 2 == 0 ? v & 0xFF : v >> 8);
-    }
-    if (c == 32 || c == 0) break;
+  // A character is kept when it is a digit, a letter, a full stop or a backslash; a blank or a
+  // NUL ends the name.
+  auto put = [out](size_t p, Word c) {
+    if (c == 32 || c == 0) return false;
     const bool kept = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '\\';
     if (kept) out[p] = static_cast<char>(c);
+    return true;
+  };
+  if (!packed) {
+    for (size_t p = 0; p < have; ++p)
+      if (!put(p, name[p])) return;
+    return;
+  }
+  // Two places a word; the words past the name's end read as 0 and end it.
+  for (size_t k = 0; k < 13 && k < have; ++k) {
+    const uint16_t v = static_cast<uint16_t>(mag16(name[k]));
+    if (!put(2 * k, static_cast<Word>(v & 0xFF))) return;
+    if (2 * k + 1 < 25 && !put(2 * k + 1, static_cast<Word>(v >> 8))) return;
   }
 }
 

@@ -13,8 +13,12 @@ std::string trimRight(const std::string& s) {
 }
 
 Device deviceOf(const std::string& name) {
-  const auto dot = name.rfind('.');
-  const size_t len = dot == std::string::npos ? name.size() : dot;
+  size_t len = name.size();  // up to the last full stop
+  for (size_t i = name.size(); i > 0; --i)
+    if (name[i - 1] == '.') {
+      len = i - 1;
+      break;
+    }
   if (len < 3 || len > 4) return Device::None;  // every device's name has 3 or 4 characters
   char up[4];
   for (size_t i = 0; i < len; ++i) up[i] = asciiUpper(name[i]);

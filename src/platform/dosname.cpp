@@ -249,8 +249,49 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     ~Done() { sharing = false; }
   } done{sharing_};
   // (A name of one part, as the program names its files, is taken as it stands.)
-  std::string slashed;
   const bool onePart = std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; });
+#ifndef _WIN32
+  // A file of the root folder whose listing is held (every map file of an import, each name
+  // looked up twice): the listing answers at once, a name it holds or a name a sure listing
+  // lacks, without the paths of the general walk; what it cannot answer goes on there.
+  if (onePart && !name.empty() && name != "." && name != "..") {
+    const auto held = folders_.find(root);
+    if (held != folders_.end()) {
+      Listing* l = listing(root, false, held);
+      if (l != nullptr) {
+        std::string_view found;
+        PathKind what = PathKind::Unknown;
+        int64_t i = l->find(name, found, what);
+        if (i < 0) {  // the 8.3 form, made only when it differs
+          const size_t dot = name.rfind('.');
+          const size_t stem = dot == std::string::npos ? name.size() : dot;
+          if (stem > 8 || (dot != std::string::npos && name.size() - dot - 1 > 3)) i = l->find(cut83(name), found, what);
+        }
+        if (i >= 0 || l->sure) {
+          std::string path;
+          path.reserve(root.size() + 1 + (i >= 0 ? found.size() : name.size()));
+          path = root;
+          if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
+          if (i >= 0) {
+            path += found;
+            kind = what == PathKind::Missing ? PathKind::Unknown : what;
+          } else {
+            path += name;
+            kind = PathKind::Missing;
+          }
+          return path;
+        }
+      }
+      return walk(root, name, kind, onePart, l);
+    }
+  }
+#endif
+  return walk(root, name, kind, onePart, nullptr, false);
+}
+
+std::string FolderListings::walk(const std::string& root, const std::string& name, PathKind& kind, bool onePart,
+                                 Listing* got, bool listed) {
+  std::string slashed;
   if (!onePart) {
     slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
@@ -341,9 +382,12 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
 #else
     constexpr bool kLookFirst = true;
 #endif
-    const auto held = folders_.find(folder);
+    // (The first part's listing may have been looked at already, its folder then held.)
+    const bool gotFirst = listed;
+    listed = false;
+    const auto held = gotFirst ? folders_.end() : folders_.find(folder);
     bool exactLooked = false;  // the exact form is missing on the disk
-    if (kLookFirst && !steady_ && held == folders_.end()) {
+    if (kLookFirst && !steady_ && !gotFirst && held == folders_.end()) {
       if (onDisk(whole)) {
         settle(true);
         continue;
@@ -388,7 +432,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
       return there;
     };
     // A name the listing holds needs no second look, nor one that a sure listing lacks.
-    Listing* l = listing(folder, false, held);
+    Listing* l = gotFirst ? got : listing(folder, false, held);
     bool there = inListing(l);
     if (!there && (l == nullptr || !l->sure)) there = lacked(l);
     settle(there);

@@ -139,6 +139,10 @@ class FolderListings {
     void add(std::string_view n, PathKind k);
     void index();
   };
+  // resolve's walk of the path's parts, folder by folder; with listed, got is the listing of the
+  // first part's folder, looked at already (null when it could not be read).
+  std::string walk(const std::string& root, const std::string& name, PathKind& kind, bool onePart, Listing* got,
+                   bool listed = true);
   // The folder's listing, read again when its stamp has changed (or always, with fresh); null
   // when it is no folder or cannot be read.
   Listing* listing(const std::string& folder, bool fresh = false);
