@@ -56,7 +56,7 @@ static inline void syncFile(int fd) {
 /* The sync point: the records written, then the header record after them. */
 static inline void syncPoint(void) {
   if (unsyncedFd_ >= 0) syncFile(unsyncedFd_);
-  if (headerFd_ >= 0) {
+  if (headerFd_ >= 0 && headerBytes_ != NULL) {
     if (pwrite(headerFd_, headerBytes_, DIR_RECORD_BYTES, 0) != DIR_RECORD_BYTES) _exit(4);
     fdatasync(headerFd_);
     headerFd_ = -1;

@@ -68,7 +68,8 @@ class PseudoDevices {
     bool is = false;
 #ifdef __linux__
     struct statfs fs{};
-    if ((fd >= 0 ? ::fstatfs(fd, &fs) : ::statfs(path, &fs)) == 0) is = pseudoType(static_cast<long>(fs.f_type));
+    const int got = fd >= 0 ? ::fstatfs(fd, &fs) : path != nullptr ? ::statfs(path, &fs) : -1;
+    if (got == 0) is = pseudoType(static_cast<long>(fs.f_type));
 #else
     (void)fd;
     (void)path;
