@@ -19,14 +19,6 @@ void message(FilesEnv& env, const char* routine, bool writing, Word status, Word
                         {status, rec, channel});
 }
 
-// Record b of channel c where the held copy holds it whole, or null.
-const uint8_t* inCopy(FilesEnv& env, Word c, Word b) {
-  const auto* image = env.io.held(c);
-  if (image == nullptr || b < 1) return nullptr;
-  const size_t at = static_cast<size_t>(b - 1) * DIR_RECORD_BYTES;
-  return at + DIR_RECORD_BYTES <= image->size() ? image->data() + at : nullptr;
-}
-
 // Makes a record taken from the held copy the cache's own bytes. Nothing writes the file while
 // the cache holds a record taken from its copy but the cache itself, so that when the copy is
 // gone (its channel closed, or a write to it failed) the record is read as the file holds it.
@@ -34,7 +26,7 @@ void own(FilesEnv& env) {
   BlockCache& k = env.cache;
   if (!k.lazy) return;
   k.lazy = false;
-  if (const uint8_t* record = inCopy(env, k.channel, k.block)) {
+  if (const uint8_t* record = heldRecord(env, k.channel, k.block)) {
     std::copy_n(record, DIR_RECORD_BYTES, k.bytes.begin());
     return;
   }
@@ -47,7 +39,7 @@ void own(FilesEnv& env) {
 const uint8_t* blockData(FilesEnv& env) {
   const BlockCache& k = env.cache;
   if (k.lazy) {
-    if (const uint8_t* record = inCopy(env, k.channel, k.block)) return record;
+    if (const uint8_t* record = heldRecord(env, k.channel, k.block)) return record;
     own(env);
   }
   return k.bytes.data();
@@ -59,14 +51,21 @@ Word writeBack(FilesEnv& env, Word channel) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
+  // A record written back already, with nothing stored since, that the held copy holds as it is
+  // needs no transfer: the file holds these bytes, or will at the sync point.
+  if (env.cache.onDisk && channel == env.cache.channel) {
+    const uint8_t* record = heldRecord(env, channel, env.cache.block);
+    if (record != nullptr && std::equal(env.cache.bytes.begin(), env.cache.bytes.end(), record)) return 0;
+  }
   const Word s = env.io.writeDirect(channel, env.cache.block, env.cache.bytes);
   env.cache.onDisk = s == 0 && channel == env.cache.channel;
   return s;
 }
 
 // Loads block b of channel c for the routine named (whose message a failure gets). Returns the
-// status.
-Word load(FilesEnv& env, const char* routine, Word c, Word b) {
+// status; `taken` is the record in the held copy when it was taken from there just now.
+Word load(FilesEnv& env, const char* routine, Word c, Word b, const uint8_t*& taken) {
+  taken = nullptr;
   BlockCache& k = env.cache;
   if (k.channel != c) {
     if (k.modified == 1) {
@@ -94,7 +93,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b) {
   k.lazy = false;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
   // transfer (and without a copy until one is needed).
-  if (inCopy(env, c, b) != nullptr) {
+  if ((taken = heldRecord(env, c, b)) != nullptr) {
     k.lazy = true;
     k.have = DIR_RECORD_BYTES;
     k.onDisk = true;
@@ -121,6 +120,13 @@ size_t offsetOf(int32_t index) { return dir_entry_in_record(index) / 2; }
 
 }  // namespace
 
+const uint8_t* heldRecord(FilesEnv& env, Word channel, Word rec) {
+  const auto* image = env.io.held(channel);
+  if (image == nullptr || rec < 1) return nullptr;
+  const size_t at = static_cast<size_t>(rec - 1) * DIR_RECORD_BYTES;
+  return at + DIR_RECORD_BYTES <= image->size() ? image->data() + at : nullptr;
+}
+
 OrderedWrites::OrderedWrites(FilesEnv& env, Word channel)
     : env_(env), channel_(channel), was_(env.ordered), deferred_(env.io.deferredRecord(channel)) {
   env.io.must(env.io.deferWrites(channel, 0), Op::Write, channel);
@@ -137,10 +143,10 @@ namespace {
 // there is no such entry or the record cannot be read. `at` is the entry's word in the record, `n`
 // the words of an array of `size` words that the entry's 16 words fill.
 bool entryLoaded(FilesEnv& env, const char* who, Word channel, int32_t index, size_t size, Word& status, size_t& at,
-                 size_t& n) {
+                 size_t& n, const uint8_t*& taken) {
   status = 0;
   if (index < 1) return false;
-  status = load(env, who, channel, blockOf(index));
+  status = load(env, who, channel, blockOf(index), taken);
   if (st::isError(status)) return false;
   at = offsetOf(index);
   n = std::min<size_t>(size, DIR_ENTRY_WORDS);
@@ -150,13 +156,19 @@ bool entryLoaded(FilesEnv& env, const char* who, Word channel, int32_t index, si
 
 void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status) {
   size_t off = 0, n = 0;  // words past the array are dropped
-  if (!entryLoaded(env, "GETMAP", channel, index, entry.size(), status, off, n)) return;
-  decodeWords(std::span<const uint8_t>(blockData(env) + 2 * off, 2 * n), entry.subspan(0, n));
+  const uint8_t* taken = nullptr;
+  if (!entryLoaded(env, "GETMAP", channel, index, entry.size(), status, off, n, taken)) return;
+  decodeWords(std::span<const uint8_t>((taken != nullptr ? taken : blockData(env)) + 2 * off, 2 * n), entry.subspan(0, n));
 }
 
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status) {
   size_t off = 0, n = 0;  // words past the array store as 0
-  if (!entryLoaded(env, "PUTMAP", channel, index, entry.size(), status, off, n)) return;
+  const uint8_t* taken = nullptr;
+  if (!entryLoaded(env, "PUTMAP", channel, index, entry.size(), status, off, n, taken)) return;
+  if (taken != nullptr) {
+    std::copy_n(taken, DIR_RECORD_BYTES, env.cache.bytes.begin());  // own() without a second look
+    env.cache.lazy = false;
+  }
   own(env);
   uint8_t* at = env.cache.bytes.data() + 2 * off;
   encodeWordsInto(entry.subspan(0, n), std::span<uint8_t>(at, 2 * n));

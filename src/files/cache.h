@@ -70,6 +70,9 @@ inline Word blockOf(int32_t e) { return static_cast<Word>(dir_record_of(e)); }
 
 void GETMAP(FilesEnv& env, Word channel, int32_t index, Words entry, Word& status);
 void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& status);
+// Record rec of a directory channel where its held copy holds it whole (what the file holds, or
+// will hold at the sync point), or null.
+const uint8_t* heldRecord(FilesEnv& env, Word channel, Word rec);
 // Drops the held block without writing it.
 void emptyCache(FilesEnv& env);
 // Writes the held block at once; an I/O error ends the program.

@@ -22,8 +22,7 @@ namespace {
 
 // The index of a held directory file, brought up to date, when it answers what a scan through
 // the cache would: the cache holds no block of the file that differs from the file.
-const HeldFile::Image* heldAsScanned(FilesEnv& env, Word channel) {
-  const auto* image = env.io.held(channel);
+const HeldFile::Image* heldAsScanned(FilesEnv& env, Word channel, const HeldFile::Image* image) {
   if (image == nullptr) return nullptr;
   const BlockCache& k = env.cache;
   if (k.channel == channel && k.modified == 1 && k.block >= 1 && !k.onDisk) {
@@ -39,8 +38,9 @@ const HeldFile::Image* heldAsScanned(FilesEnv& env, Word channel) {
 // The first entry from `from` to limit with the key, from the held copy: read off the copy for
 // the first two lookups, from the index (built then, and kept up to date) from the third on.
 // -1 when the held copy cannot answer (see heldAsScanned).
-int32_t findHeld(FilesEnv& env, Word channel, const DirIndex::Key& key, int32_t from, int32_t limit) {
-  const auto* image = heldAsScanned(env, channel);
+int32_t findHeld(FilesEnv& env, Word channel, const HeldFile::Image* held, const DirIndex::Key& key, int32_t from,
+                 int32_t limit) {
+  const auto* image = heldAsScanned(env, channel, held);
   if (image == nullptr) return -1;
   DirIndex& index = env.indexes[channel];
   if (!index.built() && index.scans < 2) {
@@ -78,12 +78,13 @@ void FNDMAP(FilesEnv& env, Word maps, Words name, Word channel, Word& found, Wor
     // The scan while the file is not held (a session that has needed a record or two of it);
     // once it is, the index answers for the entries still to come.
     int32_t k = DIR_FIRST_MAP;
-    for (; k <= lastIndex && env.io.held(channel) == nullptr; ++k)
+    const HeldFile::Image* held = nullptr;
+    for (; k <= lastIndex && (held = env.io.held(channel)) == nullptr; ++k)
       if (matches(k)) return take(k);
     if (k <= lastIndex) {
       DirIndex::Key key{};
       for (int i = 0; i < 8; ++i) key[static_cast<size_t>(i)] = at(name, i + 1);
-      const int32_t hit = findHeld(env, channel, key, k, lastIndex);  // none before k has the name
+      const int32_t hit = findHeld(env, channel, held, key, k, lastIndex);  // none before k has the name
       if (hit >= 0) {
         // The cache is left where the scan leaves it: at the entry found, or at the last one read.
         Word st = 0;
@@ -285,13 +286,18 @@ void DELENTS(FilesEnv& env, Word& last, Word& maps, std::span<const int32_t> gon
 }
 
 bool mapsPastBadHeader(FilesEnv& env, Word channel) {
+  // The header entry first (from the held copy where it holds the record): the rest of the
+  // record is read only when the header is bad.
+  std::array<uint8_t, DIR_ENTRY_BYTES> head;
+  if (const uint8_t* held = heldRecord(env, channel, 1)) {
+    std::copy_n(held, DIR_ENTRY_BYTES, head.begin());
+  } else {
+    size_t have = 0;
+    if (env.io.readDirect(channel, 1, head, &have) > 0 || have < DIR_ENTRY_BYTES) return false;
+  }
+  if (dir_header_last(head.data()) >= 1) return false;
   std::array<uint8_t, DIR_RECORD_BYTES> record{};
   size_t have = 0;
-  // The header entry first: the rest of the record is read only when the header is bad.
-  if (env.io.readDirect(channel, 1, std::span<uint8_t>(record.data(), DIR_ENTRY_BYTES), &have) > 0 ||
-      have < DIR_ENTRY_BYTES)
-    return false;
-  if (dir_header_last(record.data()) >= 1) return false;
   if (env.io.readDirect(channel, 1, record, &have) > 0) return false;
   for (int32_t rec = 1; rec <= DIR_MAX_RECORDS; ++rec) {
     if (rec > 1) {
