@@ -110,6 +110,39 @@ TEST(Direct, ARecordThatWaitsIsWrittenAtTheSyncPointAfterTheOthers) {
   EXPECT_EQ(t.host.bytes("D")[0], 'f');
 }
 
+// A writer's word that only some bytes of a record can differ lets the held copy take just those,
+// and is checked: a record that differs elsewhere goes into the copy whole. The copy answers
+// reads as the file does either way, a record it holds already is not written, and the stretches
+// it tells the directory routines cover every byte that changed.
+TEST(Direct, AHeldCopyTakesTheStretchAWriterNamesAndChecksTheRest) {
+  Io t;
+  t.host.file("D")->bytes.assign(3 * 512, 'a');
+  ASSERT_EQ(t.io.open(3, direct("D")), 0);
+  t.io.hold(3, 3 * 512);
+  t.io.holdNow(3);
+  ASSERT_NE(t.io.held(3), nullptr);
+  std::vector<HeldFile::Change> changed;
+  t.io.takeChanged(3, changed);
+  t.host.writes = 0;
+  Bytes rec(512, 'a');
+  std::fill(rec.begin() + 64, rec.begin() + 96, 'b');
+  EXPECT_EQ(t.io.writeDirect(3, 2, rec, 64, 96), 0);  // the writer's word holds
+  rec[500] = 'c';
+  EXPECT_EQ(t.io.writeDirect(3, 2, rec, 64, 96), 0);  // it does not: byte 500 differs too
+  EXPECT_EQ(t.io.writeDirect(3, 2, rec, 0, 0), 0);    // as the file holds it: not written
+  EXPECT_EQ(t.host.writes, 2);
+  t.io.takeChanged(3, changed);
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0].from, 512u + 64);
+  EXPECT_EQ(changed[0].to, 512u + 96);
+  EXPECT_LE(changed[1].from, 512u + 500);
+  EXPECT_GT(changed[1].to, 512u + 500);
+  EXPECT_EQ(Bytes(t.io.held(3)->begin(), t.io.held(3)->end()), t.host.bytes("D"));
+  Bytes back(512);
+  EXPECT_EQ(t.io.readDirect(3, 2, back), 0);
+  EXPECT_EQ(back, rec);
+}
+
 TEST(Sequential, ReadsFramedRecords) {
   Io t;
   t.host.file("S")->bytes = {0x4B, 0x02, 'a', 'b', 0x02, 0x82};

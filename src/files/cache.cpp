@@ -57,7 +57,7 @@ Word writeBack(FilesEnv& env, Word channel) {
     const uint8_t* record = heldRecord(env, channel, env.cache.block);
     if (record != nullptr && std::equal(env.cache.bytes.begin(), env.cache.bytes.end(), record)) return 0;
   }
-  const Word s = env.io.writeDirect(channel, env.cache.block, env.cache.bytes);
+  const Word s = env.io.writeDirect(channel, env.cache.block, env.cache.bytes, env.cache.storedFrom, env.cache.storedTo);
   env.cache.onDisk = s == 0 && channel == env.cache.channel;
   return s;
 }
@@ -91,6 +91,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b, const uint8_t*& ta
   k.block = b;
   k.modified = 0;
   k.lazy = false;
+  k.storedFrom = k.storedTo = 0;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
   // transfer (and without a copy until one is needed).
   if ((taken = heldRecord(env, c, b)) != nullptr) {
@@ -173,6 +174,10 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   uint8_t* at = env.cache.bytes.data() + 2 * off;
   encodeWordsInto(entry.subspan(0, n), std::span<uint8_t>(at, 2 * n));
   std::fill_n(at + 2 * n, 2 * (DIR_ENTRY_WORDS - n), uint8_t{0});
+  BlockCache& k = env.cache;
+  const size_t from = 2 * off, to = from + DIR_ENTRY_BYTES;
+  k.storedFrom = k.storedFrom < k.storedTo ? std::min(k.storedFrom, from) : from;
+  k.storedTo = std::max(k.storedTo, to);
   env.cache.modified = 1;
   env.cache.onDisk = false;
 }

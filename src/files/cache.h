@@ -32,6 +32,9 @@ struct BlockCache {
   // Bytes of the held record that the file held when it was loaded: 512, fewer for a record cut
   // short by the end of the file, 0 for one wholly beyond it.
   int32_t have = 0;
+  // The bytes of the record that entries were stored into since it was loaded: [storedFrom,
+  // storedTo), told to the write-back, so that a held copy takes just those.
+  size_t storedFrom = 0, storedTo = 0;
 };
 
 struct FilesEnv {
@@ -43,7 +46,7 @@ struct FilesEnv {
   bool ordered = false;
   // The name index of each directory channel whose file is held in memory.
   std::map<Word, DirIndex> indexes{};
-  std::vector<int32_t> changed{};  // the records written to a held copy, as last taken from it
+  std::vector<HeldFile::Change> changed{};  // the stretches written to a held copy, as last taken from it
 };
 
 // Orders the cache's writes to a directory file while it lives (a directory operation whose

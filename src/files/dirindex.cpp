@@ -149,7 +149,7 @@ bool DirIndex::readKey(int32_t e, std::span<const uint8_t> image, bool inTable) 
   return true;
 }
 
-void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>& changed) {
+void DirIndex::update(std::span<const uint8_t> image, const std::vector<HeldFile::Change>& changed) {
   // Every entry of which the file holds a byte; those after it read as zeros.
   const size_t reached = (image.size() + DIR_ENTRY_BYTES - 1) / DIR_ENTRY_BYTES;
   const int32_t entries = static_cast<int32_t>(std::min<size_t>(reached, DIR_LAST_INDEX_MAX));
@@ -167,20 +167,25 @@ void DirIndex::update(std::span<const uint8_t> image, const std::vector<int32_t>
     rebuild();
     return;
   }
-  // The entries of the records written whose names changed, and those of the records that the
-  // file has grown by.
+  // Nothing written, the file as long: the index is as it was.
+  if (changed.empty() && entries == entries_) return;
+  // The entries written whose names changed, and those of the records that the file has grown by.
   std::vector<int32_t>& touched = touched_;
   touched.clear();
   const int32_t was = entries_;
   entries_ = entries;
   raw_.resize(static_cast<size_t>(entries_) + 1, 0);
-  for (int32_t r : changed) {
-    const int32_t from = std::max(DIR_FIRST_MAP, dir_first_of_record(r)), to = std::min(dir_last_of_record(r), was);
+  const size_t whole = image.size() >= 8 ? (image.size() - 8) / DIR_ENTRY_BYTES + 1 : 0;  // entries with 8 bytes
+  const uint8_t* const bytes = image.data();
+  for (const HeldFile::Change& c : changed) {
+    if (c.to <= c.from) continue;
+    // The entries that the stretch reaches into.
+    const auto first = static_cast<int32_t>(std::min<uint64_t>(c.from / DIR_ENTRY_BYTES + 1, DIR_LAST_INDEX_MAX + 1));
+    const auto last = static_cast<int32_t>(std::min<uint64_t>((c.to - 1) / DIR_ENTRY_BYTES + 1, DIR_LAST_INDEX_MAX));
+    const int32_t from = std::max(DIR_FIRST_MAP, first), to = std::min(last, was);
     if (from > to) continue;
     // Most entries written keep their names: their first 8 bytes, read at once, say so.
-    const size_t whole = image.size() >= 8 ? (image.size() - 8) / DIR_ENTRY_BYTES + 1 : 0;  // entries with 8 bytes
     const int32_t plain = std::min<int32_t>(to, static_cast<int32_t>(std::min<size_t>(whole, DIR_LAST_INDEX_MAX)));
-    const uint8_t* const bytes = image.data();
     int32_t e = from;
     for (; e <= plain; ++e)
       if (get64(bytes + dir_entry_pos(e)) != raw_[static_cast<size_t>(e)] && readKey(e, image, true)) touched.push_back(e);

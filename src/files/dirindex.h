@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "io/held_file.h"
 #include "text/word.h"
 
 namespace cat {
@@ -22,9 +23,9 @@ class DirIndex {
   // first 4 words, which are the entry's first 8 bytes).
   static Key keyOfEntry(const uint8_t* entry);
 
-  // Brings the index up to the held copy: records written since, and records that the file has
-  // grown by. The first call indexes the whole copy.
-  void update(std::span<const uint8_t> image, const std::vector<int32_t>& changed);
+  // Brings the index up to the held copy: the stretches written since, and records that the file
+  // has grown by. The first call indexes the whole copy.
+  void update(std::span<const uint8_t> image, const std::vector<HeldFile::Change>& changed);
 
   // The first directory index from 2 to limit whose entry has the key, or 0.
   int32_t find(const Key& key, int32_t limit) const;

@@ -10,7 +10,7 @@
 
 namespace cat {
 
-Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) {
+Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo, size_t hi) {
   if (Word s = implicitConnect(ch, false, false); s != 0) return s;
   Channel& c = channels_.at(ch);
   if (c.access != Access::Direct) return st::kRecOnSeq;
@@ -34,7 +34,8 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   Direct& d = c.direct;
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   const bool inHeld = d.held.covers(off + record.size());
-  if (inHeld && d.held.same(off, record)) {
+  HeldFile::Change differs;
+  if (inHeld && d.held.same(off, record, lo, hi, differs)) {
     d.nextRec = rec + 1;  // the file holds these bytes already (or will at the sync point)
     return st::kOk;
   }
@@ -46,7 +47,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data) 
   } else if (Word s = writeNow(c, rec, record); s != 0) {
     return s;
   }
-  if (inHeld) d.held.store(rec, off, record);
+  if (inHeld) d.held.store(off, record, differs);
   d.nextRec = rec + 1;
   return st::kOk;
 }
@@ -69,8 +70,10 @@ void IoSystem::loadHeld(Channel& c) {
   Direct& d = c.direct;
   d.held.load(*c.file);
   // The copy is of what the file will hold: a write that waits for the sync point goes into it.
-  if (d.waiting && d.held.holding())
-    d.held.store(d.deferRec, static_cast<uint64_t>(d.deferRec - 1) * static_cast<uint64_t>(c.recl), d.waitingBytes);
+  if (d.waiting && d.held.holding()) {
+    const uint64_t off = static_cast<uint64_t>(d.deferRec - 1) * static_cast<uint64_t>(c.recl);
+    d.held.store(off, d.waitingBytes, {off, off + d.waitingBytes.size()});
+  }
 }
 
 Word IoSystem::deferWrites(Word ch, int32_t rec) {
@@ -171,7 +174,7 @@ const HeldFile::Image* IoSystem::held(Word ch) const {
   return it != channels_.end() ? it->second.direct.held.image() : nullptr;
 }
 
-void IoSystem::takeChanged(Word ch, std::vector<int32_t>& into) {
+void IoSystem::takeChanged(Word ch, std::vector<HeldFile::Change>& into) {
   auto it = channels_.find(ch);
   if (it == channels_.end()) {
     into.clear();

@@ -42,19 +42,34 @@ size_t HeldFile::read(uint64_t offset, size_t recl, std::span<uint8_t> dest) con
   return have;
 }
 
-bool HeldFile::same(uint64_t offset, std::span<const uint8_t> record) const {
-  return offset + record.size() <= image_.size() &&
-         std::equal(record.begin(), record.end(), image_.begin() + static_cast<std::ptrdiff_t>(offset));
+bool HeldFile::same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, Change& differs) const {
+  const size_t n = record.size();
+  differs = {offset, offset + n};
+  if (offset + n > image_.size()) return false;
+  hi = std::min(hi, n);
+  lo = std::min(lo, hi);
+  const uint8_t* held = image_.data() + offset;
+  const uint8_t* r = record.data();
+  // The bytes outside [lo, hi) first: when they are as the copy holds them, only [lo, hi) can differ.
+  if (!std::equal(r, r + lo, held) || !std::equal(r + hi, r + n, held + hi)) return false;
+  if (std::equal(r + lo, r + hi, held + lo)) return true;
+  differs = {offset + lo, offset + hi};
+  return false;
 }
 
-void HeldFile::store(int32_t rec, uint64_t offset, std::span<const uint8_t> record) {
+void HeldFile::store(uint64_t offset, std::span<const uint8_t> record, const Change& differs) {
   const uint64_t end = offset + record.size();
-  if (image_.size() < end) image_.resize(end, 0);
-  std::copy(record.begin(), record.end(), image_.begin() + static_cast<std::ptrdiff_t>(offset));
-  changed_.push_back(rec);
+  Change stored = differs;
+  if (image_.size() < end) {
+    image_.resize(end, 0);
+    stored = {offset, end};
+  }
+  std::copy(record.begin() + static_cast<std::ptrdiff_t>(stored.from - offset), record.begin() + static_cast<std::ptrdiff_t>(stored.to - offset),
+            image_.begin() + static_cast<std::ptrdiff_t>(stored.from));
+  changed_.push_back(stored);
 }
 
-void HeldFile::takeChanged(std::vector<int32_t>& into) {
+void HeldFile::takeChanged(std::vector<Change>& into) {
   // The two lists trade places, so that neither is made again.
   into.clear();
   std::swap(into, changed_);

@@ -1,4 +1,4 @@
-// The held copy of a direct file: its first bytes in memory, the records written to it since the
+// The held copy of a direct file: its first bytes in memory, the stretches written to it since the
 // directory routines last asked, and when the copy is to be made (once the session turns out to
 // read more than a few records).
 #pragma once
@@ -39,6 +39,11 @@ struct UninitAllocator : std::allocator<T> {
 class HeldFile {
  public:
   using Image = std::vector<uint8_t, UninitAllocator<uint8_t>>;
+  // Bytes [from, to) of the file that a write changed.
+  struct Change {
+    uint64_t from = 0;
+    uint64_t to = 0;
+  };
   static constexpr int kReadsBeforeHolding = 2;
 
   // The file's first bytes (all that its format can use) are to be held once more than a few of
@@ -63,15 +68,18 @@ class HeldFile {
   // Copies what the record of recl bytes at the offset holds into dest, up to dest's length; the
   // number of the record's bytes that the copy holds.
   size_t read(uint64_t offset, size_t recl, std::span<uint8_t> dest) const;
-  // True when the copy holds these bytes at the offset already.
-  bool same(uint64_t offset, std::span<const uint8_t> record) const;
-  // A record written to the file: it goes into the copy and the list of changed records.
-  void store(int32_t rec, uint64_t offset, std::span<const uint8_t> record);
+  // True when the copy holds these bytes at the offset already. Else `differs` is the stretch of
+  // the record that the copy does not hold as it is: [lo, hi) when the writer's word that nothing
+  // else may differ holds (it is checked), the whole record otherwise.
+  bool same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, Change& differs) const;
+  // A record written to the file: the stretch of it that differs (from same()) goes into the copy
+  // and the list of changes.
+  void store(uint64_t offset, std::span<const uint8_t> record, const Change& differs);
 
   // The copy, or null when the file is not held.
   const Image* image() const { return holding_ ? &image_ : nullptr; }
-  // The records written to the copy since last asked, into `into` (its old content dropped).
-  void takeChanged(std::vector<int32_t>& into);
+  // The stretches written to the copy since last asked, into `into` (its old content dropped).
+  void takeChanged(std::vector<Change>& into);
 
  private:
   bool wanted_ = false;          // to be held once more than a few records are read
@@ -79,7 +87,7 @@ class HeldFile {
   bool holding_ = false;         // the file is held in memory
   size_t bytes_ = 0;             // the bytes that are held at most
   Image image_;                  // its first bytes, up to bytes_
-  std::vector<int32_t> changed_; // held records written since takeChanged
+  std::vector<Change> changed_;  // stretches written since takeChanged
 };
 
 }  // namespace cat

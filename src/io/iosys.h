@@ -77,7 +77,9 @@ class IoSystem {
   void shareNextLook() { host_.shareNextLook(); }
   Word rewind(Word ch);
 
-  Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data);
+  // A writer that knows that only bytes [lo, hi) of the record can differ from what the file holds
+  // says so, so that a held copy takes just those (the rest is checked all the same).
+  Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo = 0, size_t hi = SIZE_MAX);
   // A record that lies partly beyond the end of the file gives end of file after its existing
   // bytes were copied; `have`, when given, tells how many bytes of the record the file holds.
   Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* have = nullptr);
@@ -141,9 +143,9 @@ class IoSystem {
   void hold(Word ch, size_t bytes);
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
-  // The held copy of a channel's file, or null; and the records written to it since last asked.
+  // The held copy of a channel's file, or null; and the stretches written to it since last asked.
   const HeldFile::Image* held(Word ch) const;
-  void takeChanged(Word ch, std::vector<int32_t>& into);
+  void takeChanged(Word ch, std::vector<HeldFile::Change>& into);
 
   // Takes the exclusive session lock on an existing file for the rest of the run. False when
   // another session holds it; a file that is missing or cannot be locked at all is not locked.
