@@ -115,6 +115,15 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
     d.nextRec = rec + 1;
     return st::kOk;
   }
+  if (d.aheadRec == rec) {
+    // Read with the record before it: straight from there.
+    const size_t n = std::min(d.aheadLen, dest.size());
+    std::copy_n(d.ahead.begin(), n, dest.begin());
+    if (haveOut != nullptr) *haveOut = d.aheadLen;
+    d.aheadRec = 0;
+    d.nextRec = rec + 1;
+    return d.aheadLen < static_cast<size_t>(c.recl) ? st::kEof : st::kOk;
+  }
   // Records of up to 256 bytes are read two at a time into a buffer on the stack (only the bytes
   // read are looked at).
   std::array<uint8_t, 512> small;
@@ -128,11 +137,7 @@ Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t*
   }
   HostErr err = HostErr::None;
   int64_t got = 0;
-  if (d.aheadRec == rec) {
-    got = static_cast<int64_t>(d.aheadLen);
-    std::copy_n(d.ahead.begin(), d.aheadLen, record.begin());
-    d.aheadRec = 0;
-  } else if (c.recl <= 256) {
+  if (c.recl <= 256) {
     const std::span<uint8_t> two(small.data(), 2 * record.size());
     const int64_t both = c.file->read(off, two.data(), two.size(), err);
     got = both < 0 ? both : std::min<int64_t>(both, c.recl);  // the record is the first half
