@@ -10,9 +10,18 @@
 
 namespace cat {
 
+IoSystem::Channel* IoSystem::transferChannel(Word ch, bool forRead, Word& status) {
+  status = st::kOk;
+  if (auto it = channels_.find(ch); it != channels_.end()) return &it->second;
+  status = implicitConnect(ch, false, forRead);
+  return status != st::kOk ? nullptr : &channels_.at(ch);
+}
+
 Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo, size_t hi) {
-  if (Word s = implicitConnect(ch, false, false); s != 0) return s;
-  Channel& c = channels_.at(ch);
+  Word connect = st::kOk;
+  Channel* const to = transferChannel(ch, false, connect);
+  if (to == nullptr) return connect;
+  Channel& c = *to;
   if (c.access != Access::Direct) return st::kRecOnSeq;
   if (rec <= 0) return st::kRecNumber;
   if (data.size() > static_cast<size_t>(c.recl)) return st::kWriteTooLong;
@@ -93,8 +102,10 @@ int32_t IoSystem::deferredRecord(Word ch) const {
 
 Word IoSystem::readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* haveOut) {
   if (haveOut != nullptr) *haveOut = 0;
-  if (Word s = implicitConnect(ch, false, true); s != 0) return s;
-  Channel& c = channels_.at(ch);
+  Word connect = st::kOk;
+  Channel* const from = transferChannel(ch, true, connect);
+  if (from == nullptr) return connect;
+  Channel& c = *from;
   if (c.access != Access::Direct) return st::kRecOnSeq;
   if (rec <= 0) return st::kRecNumber;
   if (dest.size() > static_cast<size_t>(c.recl)) return st::kListTooLong;

@@ -261,6 +261,9 @@ class IoSystem {
   // Direct transfers (direct.cpp): a record written to the file now, and the held copy read.
   Word writeNow(Channel& c, int32_t rec, std::span<const uint8_t> record);
   void loadHeld(Channel& c);
+  // The channel of a direct transfer, connected implicitly when it is not: null, with the status,
+  // when that fails.
+  Channel* transferChannel(Word ch, bool forRead, Word& status);
   // The syncs and the program's end (program_end.cpp): a channel's sync point, the sync itself,
   // and what comes before a console read that would wait and before a piece of console output
   // leaves (every file's sync point, then the console's bytes out, then their fate checked).
