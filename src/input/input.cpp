@@ -10,6 +10,16 @@ namespace cat {
 
 using namespace layout;
 
+namespace {
+
+// The characters that end a word: 0, blank, comma and semicolon, and the parentheses (a word of
+// their own). All lie below 64, so one mask tells them.
+constexpr uint64_t bitOf(int c) { return uint64_t{1} << c; }
+constexpr uint64_t kWordEnds = bitOf(0) | bitOf(' ') | bitOf(',') | bitOf(';') | bitOf('(') | bitOf(')');
+constexpr bool endsWord(Word c) { return static_cast<uint16_t>(c) < 64 && (kWordEnds >> c) & 1u; }
+
+}  // namespace
+
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
   position = 0;
   static const Layout kPrompt{nl, lit(" ? "), noEnd};
@@ -69,9 +79,8 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
       bool tooLong = false;
       for (;; ++k) {
         const Word c = l[k];
-        if (c == 0 || c == ' ' || c == ',' || c == ';') break;
-        if (c == '(' || c == ')') {
-          if (k == 0) word[0] = c;
+        if (endsWord(c)) {
+          if (k == 0 && (c == '(' || c == ')')) word[0] = c;
           break;
         }
         if (k == kWordMax) {  // one character too many

@@ -2,6 +2,7 @@
 #include "text/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "text/status.h"
@@ -18,19 +19,23 @@ struct Lead {
   char bytes[8];
   size_t len;
 };
-constexpr Lead kNewLine[2] = {{"", 0}, {"\r\n", 2}};
-constexpr Lead kBlankLine[2] = {{"\r\n", 2}, {"\r\n\r\n", 4}};
-constexpr Lead kNewPage = {"\r\n\f\b \r", 6};
-constexpr Lead kOver = {"\r", 1};
+// By carriage control (a new line, a blank line first, a new page, over the line), then by
+// whether a line is pending.
+constexpr Lead kLeads[4][2] = {{{"", 0}, {"\r\n", 2}},
+                               {{"\r\n", 2}, {"\r\n\r\n", 4}},
+                               {{"\r\n\f\b \r", 6}, {"\r\n\f\b \r", 6}},
+                               {{"\r", 1}, {"\r", 1}}};
+// Each character's carriage control: '0' a blank line first, '1' a new page, '+' over the line,
+// anything else a new line.
+constexpr std::array<uint8_t, 256> kControlOf = [] {
+  std::array<uint8_t, 256> t{};
+  t['0'] = 1;
+  t['1'] = 2;
+  t['+'] = 3;
+  return t;
+}();
 
-const Lead& leadFor(char cc, bool linePending) {
-  switch (cc) {
-    case '0': return kBlankLine[linePending];
-    case '1': return kNewPage;
-    case '+': return kOver;
-    default: return kNewLine[linePending];
-  }
-}
+const Lead& leadFor(char cc, bool linePending) { return kLeads[kControlOf[static_cast<uint8_t>(cc)]][linePending]; }
 
 }  // namespace
 
@@ -55,27 +60,29 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   // the last lead copied takes 8 bytes.
   char* const base = room(ends[n - 1] + n * 7 + sizeof(Lead::bytes));
   char* o = base;
-  ConsoleMarks& m = out();
+  // The marks as they stand before each record, held apart from the bytes being written.
+  bool linePending = out().linePending;
+  bool promptPending = out().promptPending;
   size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
     const size_t to = ends[i];
     const char* rec = to == from ? " " : bytes + from;
     const size_t len = to == from ? 1 : to - from;
     from = to;
-    if (m.promptPending) {
+    if (promptPending) {
       std::memcpy(o, rec, len);
       o += len;
     } else {
-      const Lead& l = leadFor(rec[0], m.linePending);
+      const Lead& l = leadFor(rec[0], linePending);
       std::memcpy(o, l.bytes, sizeof l.bytes);
       o += l.len;
       std::memcpy(o, rec + 1, len - 1);
       o += len - 1;
     }
-    m.linePending = true;
-    m.promptPending = false;
+    linePending = true;
+    promptPending = false;
   }
-  m.promptPending = prompt;
+  out() = ConsoleMarks{true, prompt};
   used_ += static_cast<size_t>(o - base);
 }
 
@@ -157,8 +164,10 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
     data.clear();
     return got == LineRead::End ? st::kEof : st::kReadFail;
   }
-  size_t end = 0;  // the line runs up to its first CR or LF
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+  // The line runs up to its first CR or LF.
+  size_t end = data.size();
+  if (const void* cr = std::memchr(data.data(), '\r', end)) end = static_cast<size_t>(static_cast<const char*>(cr) - data.data());
+  if (const void* lf = std::memchr(data.data(), '\n', end)) end = static_cast<size_t>(static_cast<const char*>(lf) - data.data());
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
   if (!data.empty() && data.back() == '\x1a') return st::kEof;

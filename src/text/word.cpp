@@ -29,7 +29,12 @@ void PACKCH(CWords src, Words dst, Word n) {
   if (2 * w <= src.size() && w <= dst.size()) {  // every place within the arrays: no checks
     const Word* s = src.data();
     Word* d = dst.data();
-    for (size_t k = 0; k < w; ++k) d[k] = wrap16(mag16(s[2 * k]) + 256 * lowByte(s[2 * k + 1]));
+    // In 16-bit arithmetic, so that the loop runs over many words at once.
+    for (size_t k = 0; k < w; ++k) {
+      const uint16_t first = static_cast<uint16_t>(s[2 * k]);
+      const uint16_t magnitude = first & 0x8000u ? static_cast<uint16_t>(0u - first) : first;
+      d[k] = static_cast<Word>(static_cast<uint16_t>(magnitude + (static_cast<uint16_t>(s[2 * k + 1]) << 8)));
+    }
   } else {
     for (int32_t k = 1; k <= words; ++k) {
       const int32_t first = mag16(at(src, 2 * k - 1));
