@@ -18,11 +18,13 @@ constexpr uint64_t bitOf(int c) { return uint64_t{1} << c; }
 constexpr uint64_t kWordEnds = bitOf(0) | bitOf(' ') | bitOf(',') | bitOf(';') | bitOf('(') | bitOf(')');
 constexpr bool endsWord(Word c) { return static_cast<uint16_t>(c) < 64 && (kWordEnds >> c) & 1u; }
 
+// The prompt of a line read from the console.
+const Layout kPrompt{nl, lit(" ? "), noEnd};
+
 }  // namespace
 
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
   position = 0;
-  static const Layout kPrompt{nl, lit(" ? "), noEnd};
   if (env.conIn <= 6) env.io.writeFormatted(env.conOut, kPrompt, {});
   const int n = std::clamp<int>(length, 0, 132);
   // Words 1 to n of the line, one character each, as a formatted read of n one-character
@@ -108,8 +110,8 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
     // Too long: show the 13 characters and take the word from a new line.
     std::vector<Word> shown;
     for (int p = position - kWordMax; p <= position; ++p) shown.push_back(at(line, p));
-    env.io.writeFormatted(env.conOut, {lit(" WORD TOO LONG "), A(1).times(kWordMax + 1), lit(" PLEASE RE-ENTER ")},
-                          {CWords(shown)});
+    static const Layout kTooLong{lit(" WORD TOO LONG "), A(1).times(kWordMax + 1), lit(" PLEASE RE-ENTER ")};
+    env.io.writeFormatted(env.conOut, kTooLong, {CWords(shown)});
     Word scratch = 0;
     READIN(env, line, 80, position, scratch);
     if (env.lastStatus == st::kEof) {
@@ -126,7 +128,8 @@ void NEWLIN(InputEnv& env, Words text, Word& value, Word& position) {
   else if (position != 1) position = wrap16(position + 1);
   for (;;) {
     if (position > 80) {
-      env.io.writeFormatted(env.conOut, {lit(" ENTER NEW LINE OF DATA ")}, {});
+      static const Layout kNewLine{lit(" ENTER NEW LINE OF DATA ")};
+      env.io.writeFormatted(env.conOut, kNewLine, {});
       Word scratch = 0;
       READIN(env, text, 80, position, scratch);
       if (env.lastStatus == st::kEof) {  // no more input: the number ends here

@@ -63,6 +63,14 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   // The marks as they stand before each record, held apart from the bytes being written.
   bool linePending = out().linePending;
   bool promptPending = out().promptPending;
+  if (n == 1 && ends[0] > 1 && !promptPending) {  // the most common write: one record after its lead
+    const Lead& l = leadFor(bytes[0], linePending);
+    std::memcpy(o, l.bytes, sizeof l.bytes);
+    std::memcpy(o + l.len, bytes + 1, ends[0] - 1);
+    out() = ConsoleMarks{true, prompt};
+    used_ += l.len + ends[0] - 1;
+    return;
+  }
   size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
     const size_t to = ends[i];
@@ -76,7 +84,7 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
       const Lead& l = leadFor(rec[0], linePending);
       std::memcpy(o, l.bytes, sizeof l.bytes);
       o += l.len;
-      std::memcpy(o, rec + 1, len - 1);
+      if (len > 1) std::memcpy(o, rec + 1, len - 1);
       o += len - 1;
     }
     linePending = true;

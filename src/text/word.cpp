@@ -14,11 +14,6 @@ void copyWords(Words dst, CWords src, int32_t n) {
   for (size_t i = from; i < m; ++i) d[i] = 0;
 }
 
-void CLRBUF(Words buf, Word n) {
-  const size_t m = std::min(static_cast<size_t>(std::max<int32_t>(n, 0)), buf.size());
-  std::fill_n(buf.data(), m, Word{0});
-}
-
 // Odd counts: the last pair takes its high byte from the word after the n-th, read as 0
 // when that lies outside the source; so an odd count packs exactly like n+1.
 void PACKCH(CWords src, Words dst, Word n) {
