@@ -37,6 +37,26 @@ constexpr std::array<uint8_t, 256> kControlOf = [] {
 
 const Lead& leadFor(char cc, bool linePending) { return kLeads[kControlOf[static_cast<uint8_t>(cc)]][linePending]; }
 
+// The marks as they stand before a record, held apart from the bytes being written.
+struct Marks {
+  bool linePending, promptPending;
+};
+
+// k empty records (each shows one blank: after a prompt the blank itself, else its lead) at o;
+// returns the end of what was put.
+char* emptyRecords(char* o, size_t k, Marks& m) {
+  for (size_t i = 0; i < k; ++i) {
+    if (m.promptPending) {
+      *o++ = ' ';
+    } else if (m.linePending) {
+      std::memcpy(o, "\r\n", 2);
+      o += 2;
+    }
+    m = Marks{true, false};
+  }
+  return o;
+}
+
 }  // namespace
 
 Console::~Console() { push(); }
@@ -60,15 +80,22 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   // the last lead copied takes 8 bytes.
   char* const base = room(ends[n - 1] + n * 7 + sizeof(Lead::bytes));
   char* o = base;
-  // The marks as they stand before each record, held apart from the bytes being written.
-  bool linePending = out().linePending;
-  bool promptPending = out().promptPending;
-  if (n == 1 && ends[0] > 1 && !promptPending) {  // the most common write: one record after its lead
-    const Lead& l = leadFor(bytes[0], linePending);
-    std::memcpy(o, l.bytes, sizeof l.bytes);
-    std::memcpy(o + l.len, bytes + 1, ends[0] - 1);
+  Marks m{out().linePending, out().promptPending};
+  const size_t last = ends[n - 1];
+  if (last > 0 && (n == 1 || ends[n - 2] == 0)) {
+    // The most common writes: one record, after none or only empty ones (breaks that open it).
+    o = emptyRecords(o, n - 1, m);
+    if (m.promptPending) {
+      std::memcpy(o, bytes, last);
+      o += last;
+    } else {
+      const Lead& l = leadFor(bytes[0], m.linePending);
+      std::memcpy(o, l.bytes, sizeof l.bytes);
+      std::memcpy(o + l.len, bytes + 1, last - 1);
+      o += l.len + last - 1;
+    }
     out() = ConsoleMarks{true, prompt};
-    used_ += l.len + ends[0] - 1;
+    used_ += static_cast<size_t>(o - base);
     return;
   }
   size_t from = 0;
@@ -77,18 +104,17 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
     const char* rec = to == from ? " " : bytes + from;
     const size_t len = to == from ? 1 : to - from;
     from = to;
-    if (promptPending) {
+    if (m.promptPending) {
       std::memcpy(o, rec, len);
       o += len;
     } else {
-      const Lead& l = leadFor(rec[0], linePending);
+      const Lead& l = leadFor(rec[0], m.linePending);
       std::memcpy(o, l.bytes, sizeof l.bytes);
       o += l.len;
       if (len > 1) std::memcpy(o, rec + 1, len - 1);
       o += len - 1;
     }
-    linePending = true;
-    promptPending = false;
+    m = Marks{true, false};
   }
   out() = ConsoleMarks{true, prompt};
   used_ += static_cast<size_t>(o - base);
@@ -96,11 +122,13 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
 
 bool Console::writeColumns(const layout::Prepared& p, const Word* row) {
   const size_t len = p.record.size();
-  if (p.ends.size() == 1 && len > 0 && p.firstField >= 1) {
-    // One record: made straight after its lead.
-    char* const base = room(len + sizeof(Lead::bytes));
-    char* o = base;
-    ConsoleMarks& m = out();
+  const size_t n = p.ends.size();
+  if (len > 0 && p.firstField >= 1 && (n == 1 || p.ends[n - 2] == 0)) {
+    // One record after none or only empty ones (breaks that open the layout, each showing its
+    // blank): the record made straight after its lead.
+    char* const base = room(len + (n - 1) * 2 + sizeof(Lead::bytes));
+    Marks m{out().linePending, out().promptPending};
+    char* o = emptyRecords(base, n - 1, m);
     if (m.promptPending) {
       layout::putColumns(p, row, 0, o);
       o += len;
@@ -111,14 +139,12 @@ bool Console::writeColumns(const layout::Prepared& p, const Word* row) {
       layout::putColumns(p, row, 1, o);
       o += len - 1;
     }
-    m.linePending = true;
-    m.promptPending = p.prompt;
+    out() = ConsoleMarks{true, p.prompt};
     used_ += static_cast<size_t>(o - base);
     return true;
   }
   // Several records: each after its lead, the fields put where their records went.
   constexpr size_t kMostRecords = 16;
-  const size_t n = p.ends.size();
   if (!p.fieldOpensRecord && n <= kMostRecords) {
     char* const base = room(len + n * 7 + sizeof(Lead::bytes));
     char* o = base;
