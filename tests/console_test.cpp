@@ -92,6 +92,7 @@ TEST(ConsoleRecords, ColumnsMadeInPlaceShowAsBuilt) {
   const Layout layouts[] = {
       {lit(" N"), I(5), A(2).times(2)},
       {nl, lit(" "), I(5), lit(" MAPS IN "), A(1).times(4)},
+      {nl, nl, lit("0"), I(3), lit(" ? "), noEnd},
       {lit("0A"), nl, nl, lit("+"), I(3), noEnd},
       {I(4), nl, A(2).times(2), lit(" X")},
       {lit(" "), L(1), X(2), I(2), nl, lit("1P"), I(6)},

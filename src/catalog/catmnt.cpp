@@ -58,6 +58,10 @@ const std::string& menuText() {
   return text;
 }
 
+// The map count with the project file's name, and the menu.
+const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
+const Layout kMenu{lit("      "), lit(menuText()), noEnd};
+
 void menuLoop(Run& run) {
   IoSystem& io = run.io;
   Word status = 0;
@@ -71,8 +75,6 @@ void menuLoop(Run& run) {
     std::array<Word, 26> row;
     row[0] = run.counts.maps;
     for (size_t i = 0; i < 25; ++i) row[i + 1] = lowByte(run.paths.project[i]);
-    static const Layout kCount{nl, lit(" "), I(5), lit(" MAPS IN PROJECT FILE: "), A(1).times(25)};
-    static const Layout kMenu{lit("      "), lit(menuText()), noEnd};
     io.writeRow(kConsole, kCount, row);
     Word convPos = 1;
     if (emptyText(run.choiceWord)) {

@@ -40,6 +40,17 @@ void takeName(Run& run, Words name, Clearing c) {
   GTWORD(run.in, run.line.text, name, run.line.pos);
 }
 
+// ADD's records: the map's type and counts, and how the command ended.
+const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
+const Layout kRows{lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)};
+const Layout kType{lit(" TYPE IS"), I(5)};
+const Layout kIllegal{lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")};
+const Layout kDamaged{lit(" PROJECT FILE HEADER IS DAMAGED - MAP NOT ADDED - USE catsuite repair")};
+const Layout kListed{lit(" THIS NAME ALREADY EXISTS IN THE NAMES LIST")};
+const Layout kNoFile{lit(" CAN NOT OPEN MAP "), A(1).times(10)};
+const Layout kNoHeader{lit(" COULD NOT READ THE HEADERS FOR THIS MAP")};
+const Layout kAdded{lit(" OK!  MAP ADDED")};
+
 // ADD's records, each written as the step it follows is taken.
 class MenuAdd final : public AddSink {
  public:
@@ -47,40 +58,26 @@ class MenuAdd final : public AddSink {
   void headerRead(const AddFacts& f) override {
     const Word type = f.type;
     const auto& header = f.header;
-    static const Layout kItems{lit(" TYPE IS "), I(5), lit("  # OF ITEMS "), I(5), lit(" # OF SUBJ "), I(5)};
     if (type < 6 || (type >= 10 && type <= 12))
       io_.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
     if (map_type_rows_shown(type))
-      io_.writeFormatted(kConsole,
-                         {lit(" TYPE IS"), I(5), lit(" # OF ROWS"), I(5), lit(" # OF COLS"), I(5), lit(" # OF ATTS"), I(5)},
+      io_.writeFormatted(kConsole, kRows,
                          {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5)}, {type});
-    if (!map_type_legal(type))
-      io_.writeFormatted(kConsole, {lit(" TYPE IS"), I(5), lit(" TYPE IS ILLEGAL FOR A MAP...IT CAN NOT BE ADDED")},
-                         {type});
+    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeFormatted(kConsole, kType, {type});
+    if (!map_type_legal(type)) io_.writeFormatted(kConsole, kIllegal, {type});
   }
   void ended(AddOutcome o, const AddFacts&) override {
     switch (o) {
-      case AddOutcome::DamagedHeader:
-        io_.writeFormatted(kConsole, {lit(" PROJECT FILE HEADER IS DAMAGED - MAP NOT ADDED - USE catsuite repair")}, {});
-        break;
-      case AddOutcome::AlreadyListed:
-        io_.writeFormatted(kConsole, {lit(" THIS NAME ALREADY EXISTS IN THE NAMES LIST")}, {});
-        break;
+      case AddOutcome::DamagedHeader: io_.writeFormatted(kConsole, kDamaged, {}); break;
+      case AddOutcome::AlreadyListed: io_.writeFormatted(kConsole, kListed, {}); break;
       case AddOutcome::NoMapFile: {
-        std::vector<Word> shown(name_.begin(), name_.begin() + 10);
-        for (Word& w : shown) w = lowByte(w);
-        io_.writeFormatted(kConsole, {lit(" CAN NOT OPEN MAP "), A(1).times(10)}, {CWords(shown)});
+        std::array<Word, 10> shown;
+        for (size_t i = 0; i < shown.size(); ++i) shown[i] = lowByte(name_[i]);
+        io_.writeFormatted(kConsole, kNoFile, {CWords(shown)});
         break;
       }
-      case AddOutcome::NoWholeHeader:
-        io_.writeFormatted(kConsole, {lit(" COULD NOT READ THE HEADERS FOR THIS MAP")}, {});
-        break;
-      case AddOutcome::Added: {
-        static const Layout kAdded{lit(" OK!  MAP ADDED")};
-        io_.writeFormatted(kConsole, kAdded, {});
-        break;
-      }
+      case AddOutcome::NoWholeHeader: io_.writeFormatted(kConsole, kNoHeader, {}); break;
+      case AddOutcome::Added: io_.writeFormatted(kConsole, kAdded, {}); break;
       case AddOutcome::IllegalType:  // refused with the type record
       case AddOutcome::DirectoryFull:  // ADDMAP said so
       case AddOutcome::EntryAccessFailed:  // the directory routines said so
@@ -92,6 +89,13 @@ class MenuAdd final : public AddSink {
   IoSystem& io_;
   CWords name_;  // the name as typed
 };
+
+// FIND's and LIST's records.
+const Layout kNotFound{lit(" MAP NOT FOUND")};
+const Layout kFound{lit(" "), A(2).times(ENTRY_NAME_WORDS), lit(" TYPE"), I(5), lit(" SUBJs"), I(5),
+                    lit(" ITEMS"), I(5), I(5)};
+const Layout kHeading{lit(" NAME            BITS/STATUS TYPE SUBJ ITEM ITRO COLS"), lit(" BYTE")};
+const Layout kRow{lit(" "), A(2).times(ENTRY_NAME_WORDS), I(3), X(3), I(3), I(5).times(6)};
 
 }  // namespace
 
@@ -111,13 +115,10 @@ void cmdFind(Run& run) {
   takeName(run, e, Clearing::Find);
   Word found = 0, freeSlot = 0;
   FNDMAP(run.files, run.counts.maps, e, kProject, found, freeSlot);
-  static const Layout kNotFound{lit(" MAP NOT FOUND")};
   if (found == 0) io.writeFormatted(kConsole, kNotFound, {});
   run.choiceWord[0] = 0;
   if (found == 0) return;
   // The last field is a word that nothing sets: it always shows 0.
-  static const Layout kFound{lit(" "), A(2).times(ENTRY_NAME_WORDS), lit(" TYPE"), I(5), lit(" SUBJs"), I(5),
-                             lit(" ITEMS"), I(5), I(5)};
   std::array<Word, ENTRY_NAME_WORDS + 4> row;
   std::copy_n(e.begin(), ENTRY_NAME_WORDS, row.begin());
   const Word rest[] = {at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD), at(e, ENTRY_ITEM_WORD), 0};
@@ -127,7 +128,7 @@ void cmdFind(Run& run) {
 
 void cmdList(Run& run) {
   IoSystem& io = run.io;
-  io.writeFormatted(kConsole, {lit(" NAME            BITS/STATUS TYPE SUBJ ITEM ITRO COLS"), lit(" BYTE")}, {});
+  io.writeFormatted(kConsole, kHeading, {});
   run.choiceWord[0] = 0;
   if (run.counts.maps <= 0) return;
   auto& e = run.entry;
@@ -142,7 +143,6 @@ void cmdList(Run& run) {
       if (w == 0) w = 0x2020;
       else if (w < 256) w = wrap16(w + 0x2000);
     }
-    static const Layout kRow{lit(" "), A(2).times(ENTRY_NAME_WORDS), I(3), X(3), I(3), I(5).times(6)};
     std::array<Word, ENTRY_NAME_WORDS + 8> row;
     std::copy_n(e.begin(), ENTRY_NAME_WORDS, row.begin());
     const Word rest[] = {bits[0], bits[1], at(e, ENTRY_TYPE_WORD), at(e, ENTRY_SUBJ_WORD),

@@ -118,7 +118,8 @@ std::vector<NamedDelete> deleteNamedMaps(Run& run, std::span<const std::array<Wo
     const int32_t k = it == byKey.end() || first >= it->second.size() ? 0 : it->second[first];
     const int32_t now = k == 0 ? 0 : k - countGone(k);
     if (k == 0 || now > std::min<int32_t>(maps + 1, DIR_LAST_INDEX_MAX)) {
-      run.io.writeFormatted(run.files.conOut, {layout::lit(" *DELMAP* THIS MAP DOES NOT EXIST")}, {});
+      static const layout::Layout kNotThere{layout::lit(" *DELMAP* THIS MAP DOES NOT EXIST")};
+      run.io.writeFormatted(run.files.conOut, kNotThere, {});
       d.outcome = DeleteOutcome::NotListed;
       continue;
     }

@@ -10,9 +10,21 @@ namespace cat {
 
 using namespace layout;
 
+namespace {
+
+// The characters that end a word: 0, blank, comma and semicolon, and the parentheses (a word of
+// their own). All lie below 64, so one mask tells them.
+constexpr uint64_t bitOf(int c) { return uint64_t{1} << c; }
+constexpr uint64_t kWordEnds = bitOf(0) | bitOf(' ') | bitOf(',') | bitOf(';') | bitOf('(') | bitOf(')');
+constexpr bool endsWord(Word c) { return static_cast<uint16_t>(c) < 64 && (kWordEnds >> c) & 1u; }
+
+// The prompt of a line read from the console.
+const Layout kPrompt{nl, lit(" ? "), noEnd};
+
+}  // namespace
+
 void READIN(InputEnv& env, Words line, Word length, Word& position, Word& last) {
   position = 0;
-  static const Layout kPrompt{nl, lit(" ? "), noEnd};
   if (env.conIn <= 6) env.io.writeFormatted(env.conOut, kPrompt, {});
   const int n = std::clamp<int>(length, 0, 132);
   // Words 1 to n of the line, one character each, as a formatted read of n one-character
@@ -69,9 +81,8 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
       bool tooLong = false;
       for (;; ++k) {
         const Word c = l[k];
-        if (c == 0 || c == ' ' || c == ',' || c == ';') break;
-        if (c == '(' || c == ')') {
-          if (k == 0) word[0] = c;
+        if (endsWord(c)) {
+          if (k == 0 && (c == '(' || c == ')')) word[0] = c;
           break;
         }
         if (k == kWordMax) {  // one character too many
@@ -99,8 +110,8 @@ void GTWORD(InputEnv& env, Words line, Words word, Word& position) {
     // Too long: show the 13 characters and take the word from a new line.
     std::vector<Word> shown;
     for (int p = position - kWordMax; p <= position; ++p) shown.push_back(at(line, p));
-    env.io.writeFormatted(env.conOut, {lit(" WORD TOO LONG "), A(1).times(kWordMax + 1), lit(" PLEASE RE-ENTER ")},
-                          {CWords(shown)});
+    static const Layout kTooLong{lit(" WORD TOO LONG "), A(1).times(kWordMax + 1), lit(" PLEASE RE-ENTER ")};
+    env.io.writeFormatted(env.conOut, kTooLong, {CWords(shown)});
     Word scratch = 0;
     READIN(env, line, 80, position, scratch);
     if (env.lastStatus == st::kEof) {
@@ -117,7 +128,8 @@ void NEWLIN(InputEnv& env, Words text, Word& value, Word& position) {
   else if (position != 1) position = wrap16(position + 1);
   for (;;) {
     if (position > 80) {
-      env.io.writeFormatted(env.conOut, {lit(" ENTER NEW LINE OF DATA ")}, {});
+      static const Layout kNewLine{lit(" ENTER NEW LINE OF DATA ")};
+      env.io.writeFormatted(env.conOut, kNewLine, {});
       Word scratch = 0;
       READIN(env, text, 80, position, scratch);
       if (env.lastStatus == st::kEof) {  // no more input: the number ends here

@@ -1,6 +1,8 @@
 // Name extraction.
 #include "input/names.h"
 
+#include <algorithm>
+
 namespace cat {
 
 using namespace layout;
@@ -25,35 +27,38 @@ void GTNAM(IoSystem& io, Word conOut, const NamesList& list, Word selector, Word
     status = kIllegalParameter;
     return;
   }
+  // The name in 30 places of word text. Every place below is within them: the name ends at the
+  // first blank or 0 of its first 25 characters (at 11 when there is none), and an extension
+  // takes at most 3 more.
   std::array<Word, 30> work{};
   if (selector > 0) {
     LSTNAM(list, work, selector);  // a position beyond the list gives an empty name
     UNPKCH(work, 30);
   } else {
-    copyWords(work, name, 25);
+    std::copy_n(name.data(), std::min<size_t>(25, name.size()), work.data());  // the rest stays 0
     if (selector == 0) UNPKCH(work, 30);
   }
-  int i = 11;
-  for (int p = 1; p <= 25; ++p) {
-    const Word m = mag16(at(work, p));
-    if (m == 32 || m == 0) {
+  size_t i = 10;  // the 0-based place where the name ends
+  for (size_t p = 0; p < 25; ++p) {
+    const Word w = work[p];
+    if (w == 0 || w == 32 || w == -32) {  // a magnitude of 0 or 32
       i = p;
       break;
     }
   }
   const char* letters = kindLetters(kind);
   if (kind > 0 && letters[0] != '\0') {
-    if ((kind == 1 || kind == 2) && i - 1 >= 3 && at(work, i - 3) == '.') i -= 3;
-    put(work, i, '.');
-    put(work, i + 1, letters[0]);
-    put(work, i + 2, letters[1]);
+    if ((kind == 1 || kind == 2) && i >= 3 && work[i - 3] == '.') i -= 3;
+    work[i] = '.';
+    work[i + 1] = letters[0];
+    work[i + 2] = letters[1];
     i += 3;
   } else if (kind < 0) {
-    put(work, i, '.');
-    put(work, i + 1, static_cast<Word>(64 - kind));
+    work[i] = '.';
+    work[i + 1] = static_cast<Word>(64 - kind);
     i += 2;
   }
-  for (int p = i; p <= 30; ++p) put(work, p, 0);
+  std::fill(work.begin() + static_cast<std::ptrdiff_t>(i), work.end(), Word{0});
   PACKCH(work, result, 30);
 }
 

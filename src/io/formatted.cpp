@@ -153,7 +153,11 @@ void IoSystem::consoleWritten() {
 
 Word IoSystem::writeFormatted(Word ch, const layout::Layout& layout, std::span<const layout::Val> values) {
   const layout::Prepared& p = layout.prepared();
-  if (p.constant) return writeRecords(ch, p.fixed);
+  if (isConsoleChannel(ch) && p.constant) {  // the same records whatever the values, made once
+    con_.writeRecords(p.fixed);
+    consoleWritten();
+    return st::kOk;
+  }
   // A record of fixed columns whose values give each field a word goes to the console as it is
   // built.
   if (isConsoleChannel(ch) && p.columns) {
@@ -163,6 +167,7 @@ Word IoSystem::writeFormatted(Word ch, const layout::Layout& layout, std::span<c
       return st::kOk;
     }
   }
+  if (p.constant) return writeRecords(ch, p.fixed);
   layout::build(layout, values, built_);
   return writeRecords(ch, built_);
 }

@@ -2,6 +2,7 @@
 #include "text/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "text/status.h"
@@ -18,18 +19,42 @@ struct Lead {
   char bytes[8];
   size_t len;
 };
-constexpr Lead kNewLine[2] = {{"", 0}, {"\r\n", 2}};
-constexpr Lead kBlankLine[2] = {{"\r\n", 2}, {"\r\n\r\n", 4}};
-constexpr Lead kNewPage = {"\r\n\f\b \r", 6};
-constexpr Lead kOver = {"\r", 1};
+// By carriage control (a new line, a blank line first, a new page, over the line), then by
+// whether a line is pending.
+constexpr Lead kLeads[4][2] = {{{"", 0}, {"\r\n", 2}},
+                               {{"\r\n", 2}, {"\r\n\r\n", 4}},
+                               {{"\r\n\f\b \r", 6}, {"\r\n\f\b \r", 6}},
+                               {{"\r", 1}, {"\r", 1}}};
+// Each character's carriage control: '0' a blank line first, '1' a new page, '+' over the line,
+// anything else a new line.
+constexpr std::array<uint8_t, 256> kControlOf = [] {
+  std::array<uint8_t, 256> t{};
+  t['0'] = 1;
+  t['1'] = 2;
+  t['+'] = 3;
+  return t;
+}();
 
-const Lead& leadFor(char cc, bool linePending) {
-  switch (cc) {
-    case '0': return kBlankLine[linePending];
-    case '1': return kNewPage;
-    case '+': return kOver;
-    default: return kNewLine[linePending];
+const Lead& leadFor(char cc, bool linePending) { return kLeads[kControlOf[static_cast<uint8_t>(cc)]][linePending]; }
+
+// The marks as they stand before a record, held apart from the bytes being written.
+struct Marks {
+  bool linePending, promptPending;
+};
+
+// k empty records (each shows one blank: after a prompt the blank itself, else its lead) at o;
+// returns the end of what was put.
+char* emptyRecords(char* o, size_t k, Marks& m) {
+  for (size_t i = 0; i < k; ++i) {
+    if (m.promptPending) {
+      *o++ = ' ';
+    } else if (m.linePending) {
+      std::memcpy(o, "\r\n", 2);
+      o += 2;
+    }
+    m = Marks{true, false};
   }
+  return o;
 }
 
 }  // namespace
@@ -55,7 +80,24 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   // the last lead copied takes 8 bytes.
   char* const base = room(ends[n - 1] + n * 7 + sizeof(Lead::bytes));
   char* o = base;
-  ConsoleMarks& m = out();
+  Marks m{out().linePending, out().promptPending};
+  const size_t last = ends[n - 1];
+  if (last > 0 && (n == 1 || ends[n - 2] == 0)) {
+    // The most common writes: one record, after none or only empty ones (breaks that open it).
+    o = emptyRecords(o, n - 1, m);
+    if (m.promptPending) {
+      std::memcpy(o, bytes, last);
+      o += last;
+    } else {
+      const Lead& l = leadFor(bytes[0], m.linePending);
+      std::memcpy(o, l.bytes, sizeof l.bytes);
+      std::memcpy(o + l.len, bytes + 1, last - 1);
+      o += l.len + last - 1;
+    }
+    out() = ConsoleMarks{true, prompt};
+    used_ += static_cast<size_t>(o - base);
+    return;
+  }
   size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
     const size_t to = ends[i];
@@ -69,23 +111,24 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
       const Lead& l = leadFor(rec[0], m.linePending);
       std::memcpy(o, l.bytes, sizeof l.bytes);
       o += l.len;
-      std::memcpy(o, rec + 1, len - 1);
+      if (len > 1) std::memcpy(o, rec + 1, len - 1);
       o += len - 1;
     }
-    m.linePending = true;
-    m.promptPending = false;
+    m = Marks{true, false};
   }
-  m.promptPending = prompt;
+  out() = ConsoleMarks{true, prompt};
   used_ += static_cast<size_t>(o - base);
 }
 
 bool Console::writeColumns(const layout::Prepared& p, const Word* row) {
   const size_t len = p.record.size();
-  if (p.ends.size() == 1 && len > 0 && p.firstField >= 1) {
-    // One record: made straight after its lead.
-    char* const base = room(len + sizeof(Lead::bytes));
-    char* o = base;
-    ConsoleMarks& m = out();
+  const size_t n = p.ends.size();
+  if (len > 0 && p.firstField >= 1 && (n == 1 || p.ends[n - 2] == 0)) {
+    // One record after none or only empty ones (breaks that open the layout, each showing its
+    // blank): the record made straight after its lead.
+    char* const base = room(len + (n - 1) * 2 + sizeof(Lead::bytes));
+    Marks m{out().linePending, out().promptPending};
+    char* o = emptyRecords(base, n - 1, m);
     if (m.promptPending) {
       layout::putColumns(p, row, 0, o);
       o += len;
@@ -96,14 +139,12 @@ bool Console::writeColumns(const layout::Prepared& p, const Word* row) {
       layout::putColumns(p, row, 1, o);
       o += len - 1;
     }
-    m.linePending = true;
-    m.promptPending = p.prompt;
+    out() = ConsoleMarks{true, p.prompt};
     used_ += static_cast<size_t>(o - base);
     return true;
   }
   // Several records: each after its lead, the fields put where their records went.
   constexpr size_t kMostRecords = 16;
-  const size_t n = p.ends.size();
   if (!p.fieldOpensRecord && n <= kMostRecords) {
     char* const base = room(len + n * 7 + sizeof(Lead::bytes));
     char* o = base;
@@ -157,8 +198,10 @@ Word Console::readLine(std::string& data, const std::function<void()>& beforeWai
     data.clear();
     return got == LineRead::End ? st::kEof : st::kReadFail;
   }
-  size_t end = 0;  // the line runs up to its first CR or LF
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+  // The line runs up to its first CR or LF.
+  size_t end = data.size();
+  if (const void* cr = std::memchr(data.data(), '\r', end)) end = static_cast<size_t>(static_cast<const char*>(cr) - data.data());
+  if (const void* lf = std::memchr(data.data(), '\n', end)) end = static_cast<size_t>(static_cast<const char*>(lf) - data.data());
   data.resize(end);
   // A line that ends with Ctrl-Z just before its line end marks the end of input.
   if (!data.empty() && data.back() == '\x1a') return st::kEof;

@@ -11,6 +11,14 @@
 
 namespace cat::layout {
 
+void fields::otherNumberAt(char* at, Word v, size_t width, int low, int high) {
+  if (v < low || v > high) {
+    std::memset(at, '*', width);
+    return;
+  }
+  putDigits(at + width, v);
+}
+
 using fields::kSlack;
 
 namespace {

@@ -78,18 +78,19 @@ constexpr std::array<char, 3000> kThree = [] {
   return t;
 }();
 
+// An integer field whose number is not one of 0 to 999 in 3 columns or more: the number
+// right-aligned, or asterisks across the field when it does not fit (layout.cpp: kept apart, so
+// that the common case below stays small where it is used).
+void otherNumberAt(char* at, Word v, size_t width, int low, int high);
+
 // An integer field: the number right-aligned, or asterisks across the field when it does not
 // fit.
 inline void numberAt(char* at, Word v, const Slots& r) {
-  if (v >= 0 && v < 1000 && r.width >= 3) {
-    std::memcpy(at + r.width - 3, kThree.data() + 3 * v, 3);
+  if (static_cast<uint16_t>(v) < 1000 && r.width >= 3) {
+    std::memcpy(at + r.width - 3, kThree.data() + 3 * static_cast<uint16_t>(v), 3);
     return;
   }
-  if (v < r.low || v > r.high) {
-    std::memset(at, '*', r.width);
-    return;
-  }
-  putDigits(at + r.width, v);
+  otherNumberAt(at, v, r.width, r.low, r.high);
 }
 
 // Fields over words (or a number), a field for each word. A character field takes the word's

@@ -14,11 +14,6 @@ void copyWords(Words dst, CWords src, int32_t n) {
   for (size_t i = from; i < m; ++i) d[i] = 0;
 }
 
-void CLRBUF(Words buf, Word n) {
-  const size_t m = std::min(static_cast<size_t>(std::max<int32_t>(n, 0)), buf.size());
-  std::fill_n(buf.data(), m, Word{0});
-}
-
 // Odd counts: the last pair takes its high byte from the word after the n-th, read as 0
 // when that lies outside the source; so an odd count packs exactly like n+1.
 void PACKCH(CWords src, Words dst, Word n) {
@@ -29,7 +24,12 @@ void PACKCH(CWords src, Words dst, Word n) {
   if (2 * w <= src.size() && w <= dst.size()) {  // every place within the arrays: no checks
     const Word* s = src.data();
     Word* d = dst.data();
-    for (size_t k = 0; k < w; ++k) d[k] = wrap16(mag16(s[2 * k]) + 256 * lowByte(s[2 * k + 1]));
+    // In 16-bit arithmetic, so that the loop runs over many words at once.
+    for (size_t k = 0; k < w; ++k) {
+      const uint16_t first = static_cast<uint16_t>(s[2 * k]);
+      const uint16_t magnitude = first & 0x8000u ? static_cast<uint16_t>(0u - first) : first;
+      d[k] = static_cast<Word>(static_cast<uint16_t>(magnitude + (static_cast<uint16_t>(s[2 * k + 1]) << 8)));
+    }
   } else {
     for (int32_t k = 1; k <= words; ++k) {
       const int32_t first = mag16(at(src, 2 * k - 1));

@@ -2,6 +2,7 @@
 // and the four small routines that every part of the program uses on them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,8 +33,11 @@ inline void put(Words a, int32_t pos, Word v) {
 // Copies n words; source words past its end read as 0, destination words past its end are dropped.
 void copyWords(Words dst, CWords src, int32_t n);
 
-// CLRBUF: words 1 to n become 0.
-void CLRBUF(Words buf, Word n);
+// CLRBUF: words 1 to n become 0 (inline: most calls clear a fixed count).
+inline void CLRBUF(Words buf, Word n) {
+  const size_t m = n > 0 ? std::min(static_cast<size_t>(n), buf.size()) : 0;
+  for (size_t i = 0; i < m; ++i) buf[i] = 0;
+}
 // PACKCH: characters 1 to n of word text into words 1 to (n+1)/2 of packed text.
 void PACKCH(CWords src, Words dst, Word n);
 // UNPKCH: the first n/2 packed words of the buffer into n words of word text, in place.
