@@ -431,7 +431,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         const std::string& f = *name;
         const std::string p = s.resolve(f);
         if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0) continue;
-        const tool::FileStart& h = *snapshot.start(f);
+        const tool::FileStart& h = snapshot.startOf(static_cast<size_t>(name - snapshot.files().data()));
         if (!h.readsAsMap() || report::readsAsDirectoryHeader(h.head.data(), h.got)) continue;
         const names::FileReach reach = names::fileReach(s.typist, snapshot, f, snapshot.at(f), true);
         if (reach.word.empty()) {

@@ -81,15 +81,17 @@ std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
 
 const tool::FileStart* FolderSnapshot::start(const std::string& name) {
   auto it = index_.find(name);
-  if (it == index_.end()) return nullptr;
-  const uint32_t i = it->second;
+  return it == index_.end() ? nullptr : &startOf(it->second);
+}
+
+const tool::FileStart& FolderSnapshot::startOf(size_t i) {
   if (i < unread_.size() && unread_[i]) {
     unread_[i] = false;
-    starts_[i] = tool::readFileStart(prefix_ + name, true, &lastBytes_);
-    lastRead_ = name;
+    starts_[i] = tool::readFileStart(at(files_[i]), true, &lastBytes_);
+    lastRead_ = files_[i];
     lastGot_ = starts_[i].read ? starts_[i].got : 0;
   }
-  return &starts_[i];
+  return starts_[i];
 }
 
 std::span<const uint8_t> FolderSnapshot::bytesRead(const std::string& name) const {

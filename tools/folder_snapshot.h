@@ -30,6 +30,8 @@ class FolderSnapshot final : public names::NameLookup {
   const std::vector<std::string>& files() const { return files_; }
   // The start of a regular file of the folder by its name there, or null.
   const tool::FileStart* start(const std::string& name);
+  // The same by its place among files().
+  const tool::FileStart& startOf(size_t place);
   // The bytes read for the start of the file of that name (at most a map header's), when it was
   // the last one read on demand; else empty.
   std::span<const uint8_t> bytesRead(const std::string& name) const;
