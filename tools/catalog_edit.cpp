@@ -54,7 +54,13 @@ class HeldLines {
   HeldLines(std::ostream& out, IoSystem& io) : out_(out), io_(io) {}
   HeldLines(const HeldLines&) = delete;
   HeldLines& operator=(const HeldLines&) = delete;
-  void line(const std::string& text) {
+  // The line "NAME: TEXT".
+  void line(std::string_view name, std::string_view text) {
+    held_ += name;
+    held_ += ": ";
+    line(text);
+  }
+  void line(std::string_view text) {
     held_ += text;
     held_ += '\n';
     if (held_.size() < kPiece) return;
@@ -89,9 +95,7 @@ struct Session {
   report::FolderSnapshot* snapshot = nullptr;
 
   std::string resolve(const std::string& name) {
-    if (snapshot == nullptr) return host.resolve(name);
-    PathKind kind = PathKind::Unknown;
-    return snapshot->resolve(name, kind);
+    return snapshot == nullptr ? host.resolve(name) : snapshot->pathOf(name);
   }
   // The file that a file name opens (as OPNFIL opens it): its last part, for a line.
   std::string fileOf(CWords fileName) {
@@ -201,12 +205,17 @@ class Steps final : public AddSink {
   AddOutcome outcome = AddOutcome::Added;
 };
 
-Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
+// reach: how the name was found to reach a file of the folder (add --all), when it was.
+Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun, const names::FileReach* reach = nullptr) {
   const std::string word = txt::shown(names::textOf(name));
   Steps steps;
   AddFacts f;
   const AddOutcome o = addNamedMap(s.run, name, steps, f);
-  const std::string file = s.fileOf(f.fileName);
+  std::string file;
+  // The file that ADD opened is the one found already, when its name is one of those looked up.
+  for (size_t k = 0; reach != nullptr && k < reach->made.size() && file.empty(); ++k)
+    if (!reach->found[k].empty() && f.fileName == reach->made[k]) file = txt::shown(tool::baseName(reach->found[k]));
+  if (file.empty()) file = s.fileOf(f.fileName);
   switch (o) {
     case AddOutcome::DamagedHeader: return {Result::Refused, "refused: the catalog's header is damaged (repair it first)"};
     case AddOutcome::AlreadyListed: {
@@ -237,8 +246,17 @@ Outcome addOne(Session& s, std::array<Word, 16> name, bool dryRun) {
       return {Result::Error, "not added: input/output error " + std::to_string(f.status)};
     case AddOutcome::Added: break;
   }
-  return {Result::Done, std::string(dryRun ? "would be added" : "added") + " as entry " + std::to_string(f.index) +
-                            ", type " + std::to_string(f.type) + ", from file " + file};
+  Outcome done{Result::Done, {}};
+  std::string& t = done.text;
+  t.reserve(64 + file.size());
+  t += dryRun ? "would be added" : "added";
+  t += " as entry ";
+  t += std::to_string(f.index);
+  t += ", type ";
+  t += std::to_string(f.type);
+  t += ", from file ";
+  t += file;
+  return done;
 }
 
 Outcome removedLine(const NamedDelete& d, const std::string& word, bool dryRun) {
@@ -346,7 +364,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
     code = openProject(s, project, r.project, err);
     bool failed = false;
     auto note = [&](const std::string& n, const Outcome& o) {
-      lines.line(n + ": " + o.text);
+      lines.line(n, o.text);
       if (o.result == Result::Error) failed = true;
       if (o.result == Result::Refused || o.result == Result::NotFound) code = std::max(code, 1);
     };
@@ -413,7 +431,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
         const std::string& f = *name;
         const std::string p = s.resolve(f);
         if (!names.ownRole(p).empty() || !names.catalogRole(p).empty() || p == file.path || reached.count(p) != 0) continue;
-        const tool::FileStart& h = *snapshot.start(f);
+        const tool::FileStart& h = snapshot.startOf(static_cast<size_t>(name - snapshot.files().data()));
         if (!h.readsAsMap() || report::readsAsDirectoryHeader(h.head.data(), h.got)) continue;
         const names::FileReach reach = names::fileReach(s.typist, snapshot, f, snapshot.at(f), true);
         if (reach.word.empty()) {
@@ -422,7 +440,7 @@ int runEdit(Edit what, Host& machine, const std::string& folder, const Request& 
           continue;
         }
         s.host.serveNext(p, snapshot.bytesRead(f));
-        const Outcome o = addOne(s, reach.typed, r.dryRun);
+        const Outcome o = addOne(s, reach.typed, r.dryRun, &reach);
         s.host.serveNext("", {});
         note(txt::shown(reach.word), o);
         if (failed) break;

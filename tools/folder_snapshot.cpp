@@ -5,6 +5,12 @@ namespace cat::report {
 
 namespace {
 std::string withSlash(const std::string& folder) { return folder.empty() || folder.back() == '/' ? folder : folder + "/"; }
+// A name that a lookup takes as it stands, as one name of its folder: the exact name wins there.
+bool onePart(std::string_view n) {
+  for (const char c : n)
+    if (c == '/' || c == '\\') return false;
+  return !n.empty() && n != "." && n != "..";
+}
 }  // namespace
 
 FolderSnapshot::FolderSnapshot(const std::string& folder, bool onDemand)
@@ -18,6 +24,12 @@ FolderSnapshot::FolderSnapshot(const std::string& folder, std::vector<std::pair<
   listings_.holdSteady();
   listings_.adopt(folder_, std::move(names));
   readStarts();
+}
+
+const uint32_t* FolderSnapshot::listedFile(const std::string& name) const {
+  if (!atIsLookup_ || !onePart(name)) return nullptr;
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &it->second;
 }
 
 void FolderSnapshot::readStarts() {
@@ -53,6 +65,12 @@ void FolderSnapshot::readStarts() {
     starts_.push_back(std::move(s));
     files_.push_back(std::move(n));
   });
+  for (const std::string& f : files_) {
+    if (!onePart(f)) continue;
+    PathKind kind = PathKind::Unknown;
+    atIsLookup_ = resolve(f, kind) == at(f);
+    break;
+  }
 }
 
 std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
@@ -63,15 +81,17 @@ std::string FolderSnapshot::inFolder(const std::string& hostPath) const {
 
 const tool::FileStart* FolderSnapshot::start(const std::string& name) {
   auto it = index_.find(name);
-  if (it == index_.end()) return nullptr;
-  const uint32_t i = it->second;
+  return it == index_.end() ? nullptr : &startOf(it->second);
+}
+
+const tool::FileStart& FolderSnapshot::startOf(size_t i) {
   if (i < unread_.size() && unread_[i]) {
     unread_[i] = false;
-    starts_[i] = tool::readFileStart(prefix_ + name, true, &lastBytes_);
-    lastRead_ = name;
+    starts_[i] = tool::readFileStart(at(files_[i]), true, &lastBytes_);
+    lastRead_ = files_[i];
     lastGot_ = starts_[i].read ? starts_[i].got : 0;
   }
-  return &starts_[i];
+  return starts_[i];
 }
 
 std::span<const uint8_t> FolderSnapshot::bytesRead(const std::string& name) const {
@@ -99,9 +119,14 @@ const FileFacts& FolderSnapshot::factsAt(const std::string& hostPath, PathKind k
 }
 
 std::string FolderSnapshot::path(const std::string& fileName, bool& file) {
+  if (const uint32_t* i = listedFile(fileName)) {
+    file = starts_[*i].facts.readable();
+    return at(fileName);
+  }
   PathKind kind = PathKind::Unknown;
   std::string p = resolve(fileName, kind);
-  file = factsAt(p, kind).readable();
+  // A name of one part that the listing lacks is missing in the folder.
+  file = kind == PathKind::Missing && atIsLookup_ && onePart(fileName) ? false : factsAt(p, kind).readable();
   return p;
 }
 

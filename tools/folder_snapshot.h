@@ -30,6 +30,8 @@ class FolderSnapshot final : public names::NameLookup {
   const std::vector<std::string>& files() const { return files_; }
   // The start of a regular file of the folder by its name there, or null.
   const tool::FileStart* start(const std::string& name);
+  // The same by its place among files().
+  const tool::FileStart& startOf(size_t place);
   // The bytes read for the start of the file of that name (at most a map header's), when it was
   // the last one read on demand; else empty.
   std::span<const uint8_t> bytesRead(const std::string& name) const;
@@ -41,6 +43,13 @@ class FolderSnapshot final : public names::NameLookup {
   const FileFacts& factsAt(const std::string& hostPath, PathKind kind);
   // Name lookups in the folder as catmnt makes them.
   std::string resolve(const std::string& name, PathKind& kind) { return listings_.resolve(folder_, name, kind); }
+  // The host path that a lookup of the name gives (a regular file of the folder by its own name
+  // at once).
+  std::string pathOf(const std::string& name) {
+    if (listedFile(name) != nullptr) return at(name);
+    PathKind kind = PathKind::Unknown;
+    return resolve(name, kind);
+  }
   std::string path(const std::string& fileName, bool& file) override;
   // The host path of a name of the folder.
   std::string at(const std::string& name) const { return prefix_ + name; }
@@ -62,7 +71,13 @@ class FolderSnapshot final : public names::NameLookup {
   ByName<tool::FileStart> outside_;    // files elsewhere, read when asked for
   ByName<FileFacts> looked_;           // paths elsewhere, looked at when asked for
   const FileFacts missing_{};
+  // Whether a lookup of a regular file of the folder by its own name gives the path at() gives
+  // (told by one lookup: the folder's part of the path is the same for each such name).
+  bool atIsLookup_ = false;
   void readStarts();
+  // The place among the files of a regular file of the folder named so, when a lookup of that
+  // name gives at(name); else null.
+  const uint32_t* listedFile(const std::string& name) const;
   // The name in the folder of a host path that lies in it, or "".
   std::string inFolder(const std::string& hostPath) const;
 };

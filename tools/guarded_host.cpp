@@ -2,6 +2,7 @@
 #include "guarded_host.h"
 
 #include <algorithm>
+#include <array>
 
 #include "files/format.h"
 
@@ -14,13 +15,15 @@ namespace {
 // needed.
 class ServedFile final : public HostFile {
  public:
-  ServedFile(std::string path, std::vector<uint8_t> head) : path_(std::move(path)), head_(std::move(head)) {}
+  ServedFile(std::string path, std::span<const uint8_t> head) : path_(std::move(path)), size_(std::min(head.size(), head_.size())) {
+    std::copy_n(head.begin(), size_, head_.begin());
+  }
   int64_t read(uint64_t offset, uint8_t* buf, size_t n, HostErr& err) override {
     err = HostErr::None;
-    if (offset + n <= head_.size() || head_.size() < MAP_HEADER_BYTES) {
+    if (offset + n <= size_ || size_ < MAP_HEADER_BYTES) {
       // Within the bytes read, or a file that held fewer: its end was there.
-      const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, head_.size()));
-      const size_t got = std::min(n, head_.size() - from);
+      const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, size_));
+      const size_t got = std::min(n, size_ - from);
       std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(from), got, buf);
       return static_cast<int64_t>(got);
     }
@@ -46,7 +49,8 @@ class ServedFile final : public HostFile {
 
  private:
   std::string path_;
-  std::vector<uint8_t> head_;
+  std::array<uint8_t, MAP_HEADER_BYTES> head_{};
+  size_t size_;
   std::unique_ptr<HostFile> file_;
 };
 
@@ -96,7 +100,7 @@ std::unique_ptr<HostFile> GuardedHost::open(const std::string& path, OpenMode mo
   if (mode == OpenMode::ReadOnly && !create && !served_.empty() && path == served_) {
     served_.clear();
     err = HostErr::None;
-    return std::make_unique<ServedFile>(path, std::move(servedBytes_));
+    return std::make_unique<ServedFile>(path, std::span<const uint8_t>(servedBytes_));
   }
   FileFacts facts;
   std::unique_ptr<HostFile> f;

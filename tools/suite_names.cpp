@@ -73,7 +73,7 @@ std::string SuiteNames::ownRole(const std::string& hostPath) const {
   const std::string_view base = std::string_view(hostPath).substr(cut == std::string::npos ? 0 : cut + 1);
   for (const Own& o : own) {
     if (!o.path.empty() ? hostPath == o.path
-                        : here && (sameIgnoringCase(base, o.name) || sameIgnoringCase(base, cut83(o.name))))
+                        : here && (sameIgnoringCase(base, o.name) || sameIgnoringCase(base, o.cut)))
       return o.role;
   }
   return "";
@@ -97,7 +97,7 @@ SuiteNames readSuiteNames(Host& machine, const std::string& folder) {
     return probePath(exact).kind != FileKind::Missing ? exact : std::string();
   };
   auto own = [&](const std::string& name, const std::string& role) {
-    if (!name.empty()) n.own.push_back({place(name), name, role + " " + name});
+    if (!name.empty()) n.own.emplace_back(place(name), name, role + " " + name);
   };
   own("INTRPROC", "the suite's inter-process file");
   own("CMDLINE", "the suite's command-line file");
@@ -121,7 +121,7 @@ SuiteNames readSuiteNames(Host& machine, const std::string& folder) {
     if (!state.empty()) {
       n.state = state;
       const std::string statePath = gate.resolve(state);
-      n.own.push_back({statePath, state, "the project's state file " + state});
+      n.own.emplace_back(statePath, state, "the project's state file " + state);
       const FileFacts s = probePath(statePath);
       if (!(s.kind == FileKind::Missing && s.reason.empty())) {
         if (!s.readable()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosname.h"
 #include "platform/host.h"
 
 namespace cat::suite {
@@ -25,9 +26,11 @@ struct SuiteNames {
   // paths where they are there as named, else by their names in the folder (as catmnt finds a name:
   // ignoring case, or cut to 8.3), so that a name that is not there costs no listing.
   struct Own {
+    Own(std::string p, std::string n, std::string r) : path(std::move(p)), name(std::move(n)), role(std::move(r)), cut(cut83(name)) {}
     std::string path;
     std::string name;
     std::string role;
+    std::string cut;  // the name in 8.3 form
   };
   std::vector<Own> own;
   std::string folder;  // the folder, with a separator after it

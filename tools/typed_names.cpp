@@ -2,8 +2,8 @@
 #include "typed_names.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
-#include <sstream>
 
 #include "common.h"
 #include "files/opnfil.h"
@@ -12,19 +12,63 @@
 #include "input/names.h"
 #include "open_names.h"
 #include "platform/dosname.h"
-#include "platform/stream_console.h"
 #include "text/status.h"
 #include "text_out.h"
 
 namespace cat::names {
 
+// The console that the typist's routines read from: the text put in, then the end of input, read
+// as a stream of its bytes would be (a line up to and including LF, at most `keep` bytes of it
+// kept); what the routines write goes nowhere. No stream and no copy of the text a line.
+class TypedLine final : public ConsoleIo {
+ public:
+  void put(std::string_view text) {
+    text_ = text;
+    at_ = 0;
+    lf_ = true;
+  }
+  // No input left (the text put in is not looked at again).
+  void end() {
+    put({});
+    lf_ = false;
+  }
+  LineRead readLine(std::string& line, size_t keep, const std::function<void()>& beforeWait) override {
+    line.clear();
+    bool any = false;
+    while (at_ < text_.size() || lf_) {
+      char c = '\n';
+      if (at_ < text_.size()) {
+        c = text_[at_++];
+      } else {
+        lf_ = false;
+      }
+      any = true;
+      if (line.size() < keep) {
+        line.push_back(c);
+        if (line.size() == keep && c != '\n' && beforeWait) beforeWait();  // the part held is full
+      }
+      if (c == '\n') return LineRead::Line;
+    }
+    return any ? LineRead::Line : LineRead::End;
+  }
+  void writeOut(std::string_view) override {}
+  size_t pendingOut() const override { return 0; }
+  void writeErr(const std::string&) override {}
+  void flush() override {}
+  bool inIsTerminal() const override { return false; }
+  bool outIsTerminal() const override { return false; }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  bool lf_ = false;  // the LF after the text is still to come
+};
+
 // The program's input routines on a console of their own, in memory: a line is put in, READIN
 // reads it as typed input (its prompt written to nowhere), and GTWORD takes its first word.
 struct Typist::Machine {
-  Machine() : console(in, out, out), host(console), con(console), io(host, con), env{io, 6, 5, 0} {}
-  std::istringstream in;
-  std::ostringstream out;
-  StreamConsole console;
+  Machine() : host(console), con(console), io(host, con), env{io, 6, 5, 0} {}
+  TypedLine console;
   MemHost host;
   Console con;
   IoSystem io;
@@ -46,15 +90,13 @@ Typist::~Typist() = default;
 
 std::array<Word, 16> Typist::wordOf(std::string_view text) {
   Machine& m = *m_;
-  m.in.clear();
-  m.in.str(std::string(text) + "\n");
+  m.console.put(text);
   std::array<Word, 80> line{};
   std::array<Word, 16> word{};
   Word pos = 0, last = 0;
   READIN(m.env, line, 80, pos, last);
   if (m.env.lastStatus != st::kEof) GTWORD(m.env, line, word, pos);
-  m.console.flush();  // what the routines wrote goes nowhere
-  m.out.str("");
+  m.console.end();
   return word;
 }
 
@@ -105,22 +147,27 @@ EntryReach entryReach(Typist& typist, const uint8_t* name) {
 std::array<std::string, 2> Typist::storedMapFiles(const uint8_t* name) {
   std::array<Word, ENTRY_NAME_WORDS> packed{};
   for (int i = 0; i < ENTRY_NAME_WORDS; ++i) packed[static_cast<size_t>(i)] = makeWord(name[2 * i], name[2 * i + 1]);
-  return mapFiles(0, packed);
+  return mapFiles(0, packed, nullptr);
 }
 
-std::array<std::string, 2> Typist::typedMapFiles(const std::array<Word, 16>& word) { return mapFiles(-1, word); }
+std::array<std::string, 2> Typist::typedMapFiles(const std::array<Word, 16>& word, std::array<std::array<Word, 15>, 2>* made) {
+  return mapFiles(-1, word, made);
+}
 
-std::array<std::string, 2> Typist::mapFiles(Word selector, CWords name) {
+std::array<std::string, 2> Typist::mapFiles(Word selector, CWords name, std::array<std::array<Word, 15>, 2>* made) {
   static const NamesList none;
   std::array<std::string, 2> out;
-  for (int k = 0; k < 2; ++k) {
-    std::array<Word, 25> src{};
-    copyWords(src, name, static_cast<int32_t>(std::min<size_t>(name.size(), 25)));
+  std::array<Word, 25> src{};
+  copyWords(src, name, static_cast<int32_t>(std::min<size_t>(name.size(), 25)));
+  for (size_t k = 0; k < 2; ++k) {
     std::array<Word, 15> fileName{};
     Word status = 0;
     GTNAM(m_->io, 6, none, selector, k == 0 ? Word{0} : Word{5}, src, fileName, status);
+    if (made != nullptr) (*made)[k] = fileName;
     const std::string n = MKFNAM(fileName);
-    if (static_cast<uint8_t>(n[0]) >= '0') out[static_cast<size_t>(k)] = tool::trimRight(n);
+    size_t len = n.size();  // without the blanks after it
+    while (len > 0 && n[len - 1] == ' ') --len;
+    if (static_cast<uint8_t>(n[0]) >= '0') out[k].assign(n, 0, len);
   }
   return out;
 }
@@ -128,14 +175,16 @@ std::array<std::string, 2> Typist::mapFiles(Word selector, CWords name) {
 FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, const std::string& hostPath, bool exists) {
   FileReach r;
   auto same = [&](const std::string& p) { return exists ? p == hostPath : sameIgnoringCase(p, hostPath); };
-  std::vector<std::string> tries;
-  if (f.size() > 3 && sameIgnoringCase(std::string_view(f).substr(f.size() - 3), ".HD")) tries.push_back(f.substr(0, f.size() - 3));
-  tries.push_back(f);
+  // The name without .HD first, when it ends so, then the name as it is.
+  const bool hd = f.size() > 3 && sameIgnoringCase(std::string_view(f).substr(f.size() - 3), ".HD");
+  const std::array<std::string_view, 2> tries{std::string_view(f).substr(0, hd ? f.size() - 3 : f.size()), std::string_view(f)};
   std::string other;  // the file that the name as it is opens instead
-  for (const std::string& c : tries) {
+  for (size_t t = hd ? 0 : 1; t < tries.size(); ++t) {
+    const std::string_view c = tries[t];
     const auto w = typist.wordOf(c);
     if (w[0] == 0) continue;
-    const auto files = typist.typedMapFiles(w);
+    std::array<std::array<Word, 15>, 2> made{};
+    const auto files = typist.typedMapFiles(w, &made);
     for (size_t k = 0; k < files.size(); ++k) {  // ADD's lookup: the first of the two that opens
       const std::string& n = files[k];
       if (n.empty()) continue;
@@ -146,11 +195,12 @@ FileReach fileReach(Typist& typist, NameLookup& lookup, const std::string& f, co
         r.word = textOf(w);
         r.typed = w;
         r.files = files;
+        r.made = made;
         return r;
       }
       r.found = {};
       if (file) {
-        if (&c == &tries.back()) other = p;
+        if (t + 1 == tries.size()) other = p;
         break;
       }
     }

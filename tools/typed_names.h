@@ -30,11 +30,12 @@ class Typist {
   // where OPNFIL refuses the name. (GTNAM runs on the typist's own I/O layer, which it writes to
   // only for parameters out of range.)
   std::array<std::string, 2> storedMapFiles(const uint8_t* name);
-  // The same for a typed word.
-  std::array<std::string, 2> typedMapFiles(const std::array<Word, 16>& word);
+  // The same for a typed word; made: where the two names are kept as GTNAM made them (packed,
+  // as ADD's facts hold the name it opened), when given.
+  std::array<std::string, 2> typedMapFiles(const std::array<Word, 16>& word, std::array<std::array<Word, 15>, 2>* made = nullptr);
 
  private:
-  std::array<std::string, 2> mapFiles(Word selector, CWords name);
+  std::array<std::string, 2> mapFiles(Word selector, CWords name, std::array<std::array<Word, 15>, 2>* made);
   struct Machine;
   std::unique_ptr<Machine> m_;
 };
@@ -75,6 +76,7 @@ struct FileReach {
   // those that the lookup came to leads when it holds a readable file ("" when it was not looked
   // up, or leads to none).
   std::array<std::string, 2> files{}, found{};
+  std::array<std::array<Word, 15>, 2> made{};  // those two names as GTNAM made them
   std::string opened;  // none reaches it: what catmnt opens for the file's own name ("" none)
   std::string why;     // none reaches it: why, in a few words
 };

@@ -113,9 +113,20 @@ void FolderListings::Listing::index() {
 
 const std::vector<uint32_t>& FolderListings::Listing::byteOrder() const {
   if (sorted.size() != start.size()) {
+    // Sorted by the first 8 bytes of each name taken as one number (0 past its end), which orders
+    // names as their bytes do wherever those numbers differ; the names compared only where not.
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(start.size());
+    for (uint32_t i = 0; i < keyed.size(); ++i) {
+      const std::string_view n = name(i);
+      uint64_t key = 0;
+      for (size_t j = 0; j < 8; ++j) key = key << 8 | (j < n.size() ? static_cast<unsigned char>(n[j]) : 0u);
+      keyed[i] = {key, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [this](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : name(x.second) < name(y.second);
+    });
     sorted.resize(start.size());
-    for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(), [this](uint32_t x, uint32_t y) { return name(x) < name(y); });
+    for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
   }
   return sorted;
 }
