@@ -32,14 +32,36 @@ std::string cut83(const std::string& component) {
 }
 
 namespace {
-// FNV-1a of the upper-cased bytes: names equal ignoring case hash alike.
+// Eight bytes with a to z upper-cased, all at once: a byte below 0x80 is a lower-case letter when
+// adding 0x1F to it sets its top bit (from 'a' on) and adding 0x05 does not (up to 'z'); its
+// 0x20 is then cleared. (No sum carries into the next byte.)
+uint64_t upper8(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t lower = (low7 + 0x1F * kOnes) & ~(low7 + 0x05 * kOnes) & ~w & (0x80 * kOnes);
+  return w ^ (lower >> 2);
+}
+
+// A hash of the upper-cased bytes, eight at a time: names equal ignoring case hash alike.
 size_t foldedHash(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : s) {
-    h ^= up(c);
-    h *= 1099511628211ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  return static_cast<size_t>(h ^ (h >> 32));
+  if (i < s.size()) {
+    uint64_t w = 0;
+    for (size_t k = i; k < s.size(); ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[k])) << (8 * (k - i));
+    h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
+  }
+  // The final mix, so that every byte reaches the low bits that pick a slot.
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
 }
 }  // namespace
 
@@ -144,7 +166,7 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder, bool
   if (sharing_ && !fresh && it != folders_.end() && folder == lookedAt_ && it->second.stamp == lookedStamp_) return &it->second;
   int64_t stamp = 0;
   if (!stampOf(folder, stamp)) {
-    if (it != folders_.end()) folders_.erase(it);
+    if (it != folders_.end()) drop(it);
     lookedAt_.clear();
     return nullptr;
   }
@@ -154,7 +176,7 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder, bool
   // The time is taken before the names are read: a name that comes after it comes at least a
   // tick after a stamp that is not racy, and so changes the stamp.
   const int64_t read = os_.now();
-  if (it != folders_.end()) folders_.erase(it);  // the old listing goes before the new one is read
+  if (it != folders_.end()) drop(it);  // the old listing goes before the new one is read
   // The names go straight into the listing as the folder gives them.
   struct Into final : NameSink {
     explicit Into(Listing& into) : l(into) {}
@@ -236,7 +258,7 @@ void FolderListings::changed(const std::string& path) {
 #ifdef _WIN32  // the listings are kept under the folder's path with the host's separators
   std::replace(folder.begin(), folder.end(), '/', '\\');
 #endif
-  folders_.erase(folder);
+  if (const auto it = folders_.find(folder); it != folders_.end()) drop(it);
   lookedAt_.clear();
 }
 
@@ -249,14 +271,15 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     ~Done() { sharing = false; }
   } done{sharing_};
   // (A name of one part, as the program names its files, is taken as it stands.)
-  const bool onePart = std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; });
+  const bool onePart = name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
 #ifndef _WIN32
   // A file of the root folder whose listing is held (every map file of an import, each name
   // looked up twice): the listing answers at once, a name it holds or a name a sure listing
   // lacks, without the paths of the general walk; what it cannot answer goes on there.
   if (onePart && !name.empty() && name != "." && name != "..") {
-    const auto held = folders_.find(root);
+    const auto held = rootHeld_ != folders_.end() && rootHeld_->first == root ? rootHeld_ : folders_.find(root);
     if (held != folders_.end()) {
+      rootHeld_ = held;
       Listing* l = listing(root, false, held);
       if (l != nullptr) {
         std::string_view found;
