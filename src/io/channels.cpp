@@ -99,7 +99,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
         break;
     }
   }
-  Channel c;
+  Channel& c = channels_.prepare();
   c.name = std::move(name);
   c.hostPath = std::move(path);
   c.access = spec.access;
@@ -109,7 +109,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   c.stream.leadCheck = !formatted && !direct;
   if (dev != Device::None) {
     c.dev = dev;
-    channels_.emplace(ch, std::move(c));
+    channels_.connect(ch);
     return st::kOk;
   }
 
@@ -130,7 +130,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     tryOpen(OpenMode::WriteOnly);
   }
   if (!c.file) return hostStatus(HostOp::Open, err);
-  channels_.emplace(ch, std::move(c));
+  channels_.connect(ch);
   return st::kOk;
 }
 
@@ -141,9 +141,9 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
   Channel& c = it->second;
   if (disp == Disposition::Keep && c.scratch) return st::kKeepScratch;
   const bool del = disp == Disposition::Delete || (disp == Disposition::Default && c.scratch);
-  const std::string path = c.hostPath;
   const bool isDev = c.dev != Device::None;
   const Word synced = syncFile(c);
+  const std::string path = del && !isDev ? std::move(c.hostPath) : std::string();
   channels_.erase(it);
   if (del && !isDev) {
     const HostErr e = host_.remove(path);

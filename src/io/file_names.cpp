@@ -13,13 +13,12 @@ std::string trimRight(const std::string& s) {
 }
 
 Device deviceOf(const std::string& name) {
-  size_t len = name.size();  // up to the last full stop
-  for (size_t i = name.size(); i > 0; --i)
-    if (name[i - 1] == '.') {
-      len = i - 1;
-      break;
-    }
-  if (len < 3 || len > 4) return Device::None;  // every device's name has 3 or 4 characters
+  // Every device's name has 3 or 4 characters before the last full stop, and none of them is a
+  // full stop: the first full stop, if any, is the last.
+  const size_t dot = name.find('.');
+  const size_t len = dot == std::string::npos ? name.size() : dot;
+  if (len < 3 || len > 4) return Device::None;
+  if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return Device::None;
   char up[4];
   for (size_t i = 0; i < len; ++i) up[i] = asciiUpper(name[i]);
   const std::string_view stem(up, len);

@@ -200,45 +200,79 @@ class IoSystem {
     Stream stream;
     Direct direct;
   };
-  // The connected channels by number, in order. The one looked up last is remembered: a
-  // transfer asks for its channel a few times over.
+  // The connected channels in order of their numbers, each with its number. A session connects
+  // a few at a time, so a short list scanned from its front finds one. Each channel keeps its
+  // place in memory while it is connected, whatever connects or goes meanwhile; a new one is
+  // made in its place first and connected once its file is open (prepare, then connect).
+  struct Entry {
+    Word first;
+    Channel second;
+  };
   class ChannelTable {
+    using List = std::vector<std::unique_ptr<Entry>>;
+    template <class E, class At>
+    class Iter {
+     public:
+      Iter() = default;
+      explicit Iter(At at) : at_(at) {}
+      E& operator*() const { return **at_; }
+      E* operator->() const { return at_->get(); }
+      Iter& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator==(const Iter& o) const { return at_ == o.at_; }
+      At base() const { return at_; }
+
+     private:
+      At at_{};
+    };
+
    public:
-    using Map = std::map<Word, Channel>;
-    using iterator = Map::iterator;
-    using const_iterator = Map::const_iterator;
+    using iterator = Iter<Entry, List::iterator>;
+    using const_iterator = Iter<const Entry, List::const_iterator>;
     ChannelTable() = default;
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
-    iterator begin() { return map_.begin(); }
-    iterator end() { return map_.end(); }
-    const_iterator begin() const { return map_.begin(); }
-    const_iterator end() const { return map_.end(); }
+    iterator begin() { return iterator(live_.begin()); }
+    iterator end() { return iterator(live_.end()); }
+    const_iterator begin() const { return const_iterator(live_.begin()); }
+    const_iterator end() const { return const_iterator(live_.end()); }
     iterator find(Word ch) {
-      if (memo_ != map_.end() && memo_->first == ch) return memo_;
-      const iterator it = map_.find(ch);
-      if (it != map_.end()) memo_ = it;
-      return it;
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first != ch) ++at;
+      return iterator(at);
     }
     const_iterator find(Word ch) const {
-      if (memo_ != map_.end() && memo_->first == ch) return memo_;
-      return map_.find(ch);
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first != ch) ++at;
+      return const_iterator(at);
     }
     Channel& at(Word ch) {
       const iterator it = find(ch);
-      if (it == map_.end()) throw std::out_of_range("no such channel");
+      if (it == end()) throw std::out_of_range("no such channel");
       return it->second;
     }
     size_t count(Word ch) const { return find(ch) != end() ? 1 : 0; }
-    void emplace(Word ch, Channel&& c) { map_.emplace(ch, std::move(c)); }
-    void erase(iterator it) {
-      if (it == memo_) memo_ = map_.end();
-      map_.erase(it);
+    // An empty channel, not yet connected: the one that connect() connects next. (One prepared
+    // and never connected, by an open that failed, is made anew.)
+    Channel& prepare() {
+      next_.reset(new Entry);
+      return next_->second;
     }
+    // Connects the channel that prepare() gave on the number (which no channel has).
+    void connect(Word ch) {
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first < ch) ++at;
+      next_->first = ch;
+      live_.insert(at, std::move(next_));
+    }
+    // Lets a channel go: its file closed and its buffers freed.
+    void erase(iterator it) { live_.erase(it.base()); }
 
    private:
-    Map map_;
-    iterator memo_ = map_.end();
+    List live_;
+    std::unique_ptr<Entry> next_;  // the channel prepared for the next connection
   };
 
   // The channel table and opening (channels.cpp).

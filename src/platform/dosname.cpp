@@ -65,6 +65,17 @@ size_t foldedHash(std::string_view s) {
 }
 }  // namespace
 
+namespace {
+// The folder's path, a slash when it ends in no separator, and the name: made at once.
+std::string joined(std::string_view folder, std::string_view name) {
+  const size_t slash = !folder.empty() && folder.back() != '/' && folder.back() != '\\' ? 1 : 0;
+  std::string path(folder.size() + slash + name.size(), '/');
+  std::memcpy(path.data(), folder.data(), folder.size());
+  std::memcpy(path.data() + folder.size() + slash, name.data(), name.size());
+  return path;
+}
+}  // namespace
+
 int64_t FolderListings::Listing::find(std::string_view want, std::string_view& found, PathKind& what) const {
   if (groups.empty()) return -1;
   const size_t mask = groups.size() - 1;
@@ -276,7 +287,7 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
   // A file of the root folder whose listing is held (every map file of an import, each name
   // looked up twice): the listing answers at once, a name it holds or a name a sure listing
   // lacks, without the paths of the general walk; what it cannot answer goes on there.
-  if (onePart && !name.empty() && name != "." && name != "..") {
+  if (onePart && !name.empty() && (name.size() > 2 || (name != "." && name != ".."))) {
     const auto held = rootHeld_ != folders_.end() && rootHeld_->first == root ? rootHeld_ : folders_.find(root);
     if (held != folders_.end()) {
       rootHeld_ = held;
@@ -291,18 +302,12 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
           if (stem > 8 || (dot != std::string::npos && name.size() - dot - 1 > 3)) i = l->find(cut83(name), found, what);
         }
         if (i >= 0 || l->sure) {
-          std::string path;
-          path.reserve(root.size() + 1 + (i >= 0 ? found.size() : name.size()));
-          path = root;
-          if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
           if (i >= 0) {
-            path += found;
             kind = what == PathKind::Missing ? PathKind::Unknown : what;
-          } else {
-            path += name;
-            kind = PathKind::Missing;
+            return joined(root, found);
           }
-          return path;
+          kind = PathKind::Missing;
+          return joined(root, name);
         }
       }
       return walk(root, name, kind, onePart, l);

@@ -92,21 +92,27 @@ bool SystemHost::isFile(const std::string& path) {
     struct stat st{};
     file = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
-  knownFile_ = file ? path : std::string();
+  if (file) {
+    knownFile_ = path;
+  } else {
+    knownFile_.clear();
+  }
   return file;
 }
 
 std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                            HostErr& err) {
   folders_.forget();
-  struct stat st{};
   // A folder is no file of ours; opening one for writing fails by itself. (The path that the
   // file test just found to be a file needs no second look.)
   const bool known = !knownFile_.empty() && knownFile_ == path;
   knownFile_.clear();
-  if (mode == OpenMode::ReadOnly && !known && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    err = HostErr::NotFound;
-    return nullptr;
+  if (mode == OpenMode::ReadOnly && !known) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      err = HostErr::NotFound;
+      return nullptr;
+    }
   }
   int flags = mode == OpenMode::ReadWrite ? O_RDWR : mode == OpenMode::ReadOnly ? O_RDONLY : O_WRONLY;
   if (create) flags |= O_CREAT;
