@@ -116,7 +116,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   HostErr err = HostErr::None;
   // Read and write, then read only, then write only; read only first for a file that is only
   // read, where the three can end only as they end in the usual order.
-  const bool readerFirst = readers_.count(ch) != 0 && !create;
+  const bool readerFirst = onlyRead(ch) && !create;
   auto tryOpen = [&](OpenMode mode) {
     if (!c.file && err != HostErr::Exists && err != HostErr::TooMany) c.file = host_.open(c.hostPath, mode, create, exclusive, err);
   };

@@ -9,6 +9,7 @@
 // syncs, the session lock and the program's end (program_end.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -141,7 +142,8 @@ class IoSystem {
   void hold(Word ch, size_t bytes);
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
-  // The held copy of a channel's file, or null; and the records written to it since last asked.
+  // The held copy of a channel's file, or null (asked for at every look at a directory record,
+  // so defined below, where it is made in place); and the records written to it since last asked.
   const HeldFile::Image* held(Word ch) const;
   void takeChanged(Word ch, std::vector<int32_t>& into);
 
@@ -151,7 +153,9 @@ class IoSystem {
 
   // The program only reads the files it opens on this channel: they are opened for reading
   // first (then for reading and writing, then for writing, as any other open tries them).
-  void onlyReads(Word ch) { readers_.insert(ch); }
+  void onlyReads(Word ch) {
+    if (!onlyRead(ch)) readers_.push_back(ch);
+  }
 
   bool connected(Word ch) const { return channels_.count(ch) != 0; }
   std::string nameOf(Word ch) const;
@@ -309,7 +313,8 @@ class IoSystem {
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
   std::unique_ptr<HostLock> lock_;
-  std::set<Word> readers_;  // channels whose files the program only reads
+  std::vector<Word> readers_;  // channels whose files the program only reads (a few)
+  bool onlyRead(Word ch) const { return std::find(readers_.begin(), readers_.end(), ch) != readers_.end(); }
   // The last existence test, for the open of the same name that follows it at once.
   struct Lookup {
     std::string name, path;
@@ -319,5 +324,10 @@ class IoSystem {
   bool outputEnded_ = false;                // checkOutput has ended the program
   const std::function<void()> beforeWait_;  // syncAndFlush, made once for every console read
 };
+
+inline const HeldFile::Image* IoSystem::held(Word ch) const {
+  const auto it = channels_.find(ch);
+  return it != channels_.end() ? it->second.direct.held.image() : nullptr;
+}
 
 }  // namespace cat

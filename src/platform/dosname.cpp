@@ -52,9 +52,13 @@ size_t foldedHash(std::string_view s) {
     h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
-  if (i < s.size()) {
+  if (i < s.size()) {  // the last bytes: the last eight (some of them hashed already), or all there are
     uint64_t w = 0;
-    for (size_t k = i; k < s.size(); ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[k])) << (8 * (k - i));
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, sizeof w);
+    } else {
+      for (size_t k = 0; k < s.size(); ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[k])) << (8 * k);
+    }
     h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
   }
   // The final mix, so that every byte reaches the low bits that pick a slot.
