@@ -42,7 +42,9 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   if (direct && (spec.recl < 1 || spec.recl > 65530)) return st::kRecLength;
   if (spec.status == OpenStatus::Scratch && spec.name) return st::kScratchName;
 
-  std::string name;
+  // The name as given, or one made here (trimmed, from the command line, a scratch file's).
+  std::string made;
+  const std::string* named = &made;
   bool scratch = false;
   if (!spec.name) {
     if (spec.status != OpenStatus::Scratch) return st::kNotFound;
@@ -50,22 +52,28 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (;;) {
       uint32_t v = host_.uniqueSeed() * 7919u + scratchCount_++;
-      name = "ZZ";
+      made = "ZZ";
       for (int i = 0; i < 6; ++i) {
-        name.push_back(kDigits[v % 36]);
+        made.push_back(kDigits[v % 36]);
         v /= 36;
       }
-      if (!host_.isFile(host_.resolve(name))) break;
+      if (!host_.isFile(host_.resolve(made))) break;
     }
   } else {
     const std::string& given = *spec.name;
-    name = given.empty() || given.back() != ' ' ? given : trimRight(given);
-    if (name.empty()) {
+    if (given.empty() || given.back() != ' ') {
+      named = &given;
+    } else {
+      made = trimRight(given);
+    }
+    if (named->empty()) {
       auto n = nameFromCommandLine(ch);
       if (!n) return st::kEof;
-      name = *n;
+      made = std::move(*n);
+      named = &made;
     }
   }
+  const std::string& name = *named;
 
   const Device dev = deviceOf(name);
   if (dev != Device::None && (direct || !formatted)) return st::kDeviceForm;
@@ -100,7 +108,11 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     }
   }
   Channel& c = channels_.prepare();
-  c.name = std::move(name);
+  if (named == &made) {
+    c.name = std::move(made);
+  } else {
+    c.name = name;
+  }
   c.hostPath = std::move(path);
   c.access = spec.access;
   c.formatted = formatted;
