@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
 
 namespace cat {
 
@@ -67,8 +66,10 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
   }
   if (kind < 0 || kind > 3 || access < 0 || access > 2) return;
   // The I/O layer drops the name's trailing blanks itself; dropped here already (makeName tells
-  // where they start), the name is short enough to be kept without an allocation.
-  std::string given(fname, len);
+  // where they start), the name is short enough to be kept without an allocation, made once in
+  // the options it is opened by.
+  OpenOptions spec;
+  const std::string& given = spec.name.emplace(fname, len);
   const bool existed = io.exists(given);
   if ((kind == 0 || kind == 3) && existed) {
     OpenOptions old;
@@ -81,16 +82,15 @@ void OPNFIL(IoSystem& io, Word channel, CWords name, Word kind, Word recl, Word 
       return;
     }
   }
-  OpenOptions spec;
   spec.access = access == 2 ? Access::Direct : Access::Sequential;
   if (access == 0) spec.form = Form::Formatted;
   if (access == 1) spec.form = Form::Unformatted;
   if (access == 2) spec.recl = recl;
   const bool asOld = kind == 1 || (kind == 2 && existed);
   if (kind == 3) {
+    spec.name.reset();
     spec.status = OpenStatus::Scratch;
   } else {
-    spec.name = std::move(given);
     spec.status = asOld ? OpenStatus::Old : OpenStatus::New;
   }
   status = io.open(channel, spec);
