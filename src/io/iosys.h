@@ -16,11 +16,13 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -259,9 +261,14 @@ class IoSystem {
     }
     size_t count(Word ch) const { return find(ch) != end() ? 1 : 0; }
     // An empty channel, not yet connected: the one that connect() connects next. (One prepared
-    // and never connected, by an open that failed, is made anew.)
+    // and never connected, by an open that failed, is emptied first.)
     Channel& prepare() {
-      next_.reset(new Entry);
+      if (!next_) {
+        next_.reset(new Entry);
+      } else if (!empty_) {
+        renew(next_->second);
+      }
+      empty_ = false;
       return next_->second;
     }
     // Connects the channel that prepare() gave on the number (which no channel has).
@@ -271,12 +278,29 @@ class IoSystem {
       next_->first = ch;
       live_.insert(at, std::move(next_));
     }
-    // Lets a channel go: its file closed and its buffers freed.
-    void erase(iterator it) { live_.erase(it.base()); }
+    // Lets a channel go: its file closed and its buffers freed now, its place kept for the next
+    // connection (a session connects a map file and lets it go for every map it adds).
+    void erase(iterator it) {
+      std::unique_ptr<Entry> e = std::move(*it.base());
+      live_.erase(it.base());
+      renew(e->second);
+      if (!next_) {
+        next_ = std::move(e);
+        empty_ = true;
+      }
+    }
 
+   private:
+    // What the channel held goes (its file closed, its buffers freed), a new one in its place.
+    static void renew(Channel& c) {
+      static_assert(std::is_nothrow_default_constructible_v<Channel>);  // no half-made channel is left
+      std::destroy_at(&c);
+      ::new (static_cast<void*>(&c)) Channel;
+    }
    private:
     List live_;
     std::unique_ptr<Entry> next_;  // the channel prepared for the next connection
+    bool empty_ = false;           // next_ is a new channel, not handed out since
   };
 
   // The channel table and opening (channels.cpp).
