@@ -178,8 +178,7 @@ bool IoSystem::exists(const std::string& name) {
   lookup_.valid = false;
   if (n.empty()) return false;
   lookup_.name = n;
-  lookup_.path = host_.resolve(n);
-  lookup_.file = host_.isFile(lookup_.path);
+  lookup_.file = host_.lookUp(n, lookup_.path);
   lookup_.valid = true;
   const std::string& path = lookup_.path;
   for (const auto& [ch, c] : channels_)

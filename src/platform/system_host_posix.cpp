@@ -100,6 +100,20 @@ bool SystemHost::isFile(const std::string& path) {
   return file;
 }
 
+bool SystemHost::lookUp(const std::string& dosName, std::string& path) {
+  PathKind kind = PathKind::Unknown;
+  path = folders_.resolve(workdir_, dosName, kind);
+  folders_.forget();  // nothing an earlier lookup told answers a file test from now on
+  if (kind == PathKind::Unknown) return isFile(path);
+  const bool file = kind == PathKind::File;
+  if (file) {
+    knownFile_ = path;
+  } else {
+    knownFile_.clear();
+  }
+  return file;
+}
+
 std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                            HostErr& err) {
   folders_.forget();
