@@ -69,6 +69,7 @@ size_t foldedHash(std::string_view s) {
 }
 }  // namespace
 
+#ifndef _WIN32  // (for the lookups in the root folder's listing, made so on POSIX only)
 namespace {
 // The folder's path, a slash when it ends in no separator, and the name: made at once.
 std::string joined(std::string_view folder, std::string_view name) {
@@ -79,6 +80,7 @@ std::string joined(std::string_view folder, std::string_view name) {
   return path;
 }
 }  // namespace
+#endif
 
 int64_t FolderListings::Listing::find(std::string_view want, std::string_view& found, PathKind& what) const {
   if (groups.empty()) return -1;
