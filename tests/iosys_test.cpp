@@ -311,6 +311,21 @@ TEST(Exists, ConnectedFilesAndDevices) {
   EXPECT_FALSE(t.host.has("ROADS2"));
 }
 
+// A device is named by the part before the last full stop, in any case.
+TEST(Devices, TheNamesThatStandForThem) {
+  const struct {
+    const char* name;
+    Device dev;
+  } cases[] = {
+      {"CON", Device::Con},   {"con.", Device::Con},   {"Lpt1.dat", Device::Con}, {"AUX.A", Device::Con},
+      {"ERR", Device::Err},   {"nul.x", Device::Nul},  {"NUL.TXT", Device::Nul},  {"CON.", Device::Con},
+      {"CON..", Device::None}, {"NUL.A.B", Device::None}, {"A.CON", Device::None}, {"CONX", Device::None},
+      {"CO.N", Device::None}, {"CON1", Device::None},  {"LPT1X", Device::None},   {"", Device::None},
+      {"N0000000.HD", Device::None}, {".NUL", Device::None}, {"USERS.X", Device::None}, {"LINE", Device::Con},
+  };
+  for (const auto& c : cases) EXPECT_EQ(deviceOf(c.name), c.dev) << c.name;
+}
+
 TEST(Devices, ConsoleAndNull) {
   Io t;
   ASSERT_EQ(t.io.open(3, text("CON")), 0);

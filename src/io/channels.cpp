@@ -42,7 +42,9 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   if (direct && (spec.recl < 1 || spec.recl > 65530)) return st::kRecLength;
   if (spec.status == OpenStatus::Scratch && spec.name) return st::kScratchName;
 
-  std::string name;
+  // The name as given, or one made here (trimmed, from the command line, a scratch file's).
+  std::string made;
+  const std::string* named = &made;
   bool scratch = false;
   if (!spec.name) {
     if (spec.status != OpenStatus::Scratch) return st::kNotFound;
@@ -50,22 +52,28 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (;;) {
       uint32_t v = host_.uniqueSeed() * 7919u + scratchCount_++;
-      name = "ZZ";
+      made = "ZZ";
       for (int i = 0; i < 6; ++i) {
-        name.push_back(kDigits[v % 36]);
+        made.push_back(kDigits[v % 36]);
         v /= 36;
       }
-      if (!host_.isFile(host_.resolve(name))) break;
+      if (!host_.isFile(host_.resolve(made))) break;
     }
   } else {
     const std::string& given = *spec.name;
-    name = given.empty() || given.back() != ' ' ? given : trimRight(given);
-    if (name.empty()) {
+    if (given.empty() || given.back() != ' ') {
+      named = &given;
+    } else {
+      made = trimRight(given);
+    }
+    if (named->empty()) {
       auto n = nameFromCommandLine(ch);
       if (!n) return st::kEof;
-      name = *n;
+      made = std::move(*n);
+      named = &made;
     }
   }
+  const std::string& name = *named;
 
   const Device dev = deviceOf(name);
   if (dev != Device::None && (direct || !formatted)) return st::kDeviceForm;
@@ -99,8 +107,12 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
         break;
     }
   }
-  Channel c;
-  c.name = std::move(name);
+  Channel& c = channels_.prepare();
+  if (named == &made) {
+    c.name = std::move(made);
+  } else {
+    c.name = name;
+  }
   c.hostPath = std::move(path);
   c.access = spec.access;
   c.formatted = formatted;
@@ -109,14 +121,14 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
   c.stream.leadCheck = !formatted && !direct;
   if (dev != Device::None) {
     c.dev = dev;
-    channels_.emplace(ch, std::move(c));
+    channels_.connect(ch);
     return st::kOk;
   }
 
   HostErr err = HostErr::None;
   // Read and write, then read only, then write only; read only first for a file that is only
   // read, where the three can end only as they end in the usual order.
-  const bool readerFirst = readers_.count(ch) != 0 && !create;
+  const bool readerFirst = onlyRead(ch) && !create;
   auto tryOpen = [&](OpenMode mode) {
     if (!c.file && err != HostErr::Exists && err != HostErr::TooMany) c.file = host_.open(c.hostPath, mode, create, exclusive, err);
   };
@@ -130,7 +142,7 @@ Word IoSystem::open(Word ch, const OpenOptions& spec) {
     tryOpen(OpenMode::WriteOnly);
   }
   if (!c.file) return hostStatus(HostOp::Open, err);
-  channels_.emplace(ch, std::move(c));
+  channels_.connect(ch);
   return st::kOk;
 }
 
@@ -141,9 +153,9 @@ Word IoSystem::closeChannel(Word ch, Disposition disp) {
   Channel& c = it->second;
   if (disp == Disposition::Keep && c.scratch) return st::kKeepScratch;
   const bool del = disp == Disposition::Delete || (disp == Disposition::Default && c.scratch);
-  const std::string path = c.hostPath;
   const bool isDev = c.dev != Device::None;
   const Word synced = syncFile(c);
+  const std::string path = del && !isDev ? std::move(c.hostPath) : std::string();
   channels_.erase(it);
   if (del && !isDev) {
     const HostErr e = host_.remove(path);
@@ -166,8 +178,7 @@ bool IoSystem::exists(const std::string& name) {
   lookup_.valid = false;
   if (n.empty()) return false;
   lookup_.name = n;
-  lookup_.path = host_.resolve(n);
-  lookup_.file = host_.isFile(lookup_.path);
+  lookup_.file = host_.lookUp(n, lookup_.path);
   lookup_.valid = true;
   const std::string& path = lookup_.path;
   for (const auto& [ch, c] : channels_)

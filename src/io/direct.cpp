@@ -185,11 +185,6 @@ void IoSystem::holdNow(Word ch) {
   if (h.wanted() && !h.holding()) loadHeld(it->second);
 }
 
-const HeldFile::Image* IoSystem::held(Word ch) const {
-  auto it = channels_.find(ch);
-  return it != channels_.end() ? it->second.direct.held.image() : nullptr;
-}
-
 void IoSystem::takeChanged(Word ch, std::vector<HeldFile::Change>& into) {
   auto it = channels_.find(ch);
   if (it == channels_.end()) {

@@ -13,13 +13,18 @@ std::string trimRight(const std::string& s) {
 }
 
 Device deviceOf(const std::string& name) {
-  size_t len = name.size();  // up to the last full stop
-  for (size_t i = name.size(); i > 0; --i)
-    if (name[i - 1] == '.') {
-      len = i - 1;
-      break;
-    }
-  if (len < 3 || len > 4) return Device::None;  // every device's name has 3 or 4 characters
+  // A device's name is the part before the last full stop, of 3 or 4 characters and none of them
+  // a full stop: the name itself, or the part before a full stop at its fourth or fifth place
+  // that is the last.
+  const size_t size = name.size();
+  size_t len = size;
+  if (size > 3 && name[3] == '.') {
+    len = 3;
+  } else if (size > 4 && name[4] == '.') {
+    len = 4;
+  }
+  if (len < 3 || len > 4) return Device::None;
+  if (len < size && name.find('.', len + 1) != std::string::npos) return Device::None;
   char up[4];
   for (size_t i = 0; i < len; ++i) up[i] = asciiUpper(name[i]);
   const std::string_view stem(up, len);

@@ -9,17 +9,20 @@
 // syncs, the session lock and the program's end (program_end.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -143,7 +146,8 @@ class IoSystem {
   void hold(Word ch, size_t bytes);
   // Reads the file of a channel that hold() was asked for into memory now.
   void holdNow(Word ch);
-  // The held copy of a channel's file, or null; and the stretches written to it since last asked.
+  // The held copy of a channel's file, or null (asked for at every look at a directory record,
+  // so defined below, where it is made in place); and the stretches written to it since last asked.
   const HeldFile::Image* held(Word ch) const;
   void takeChanged(Word ch, std::vector<HeldFile::Change>& into);
 
@@ -153,7 +157,9 @@ class IoSystem {
 
   // The program only reads the files it opens on this channel: they are opened for reading
   // first (then for reading and writing, then for writing, as any other open tries them).
-  void onlyReads(Word ch) { readers_.insert(ch); }
+  void onlyReads(Word ch) {
+    if (!onlyRead(ch)) readers_.push_back(ch);
+  }
 
   bool connected(Word ch) const { return channels_.count(ch) != 0; }
   std::string nameOf(Word ch) const;
@@ -202,45 +208,101 @@ class IoSystem {
     Stream stream;
     Direct direct;
   };
-  // The connected channels by number, in order. The one looked up last is remembered: a
-  // transfer asks for its channel a few times over.
+  // The connected channels in order of their numbers, each with its number. A session connects
+  // a few at a time, so a short list scanned from its front finds one. Each channel keeps its
+  // place in memory while it is connected, whatever connects or goes meanwhile; a new one is
+  // made in its place first and connected once its file is open (prepare, then connect).
+  struct Entry {
+    Word first;
+    Channel second;
+  };
   class ChannelTable {
+    using List = std::vector<std::unique_ptr<Entry>>;
+    template <class E, class At>
+    class Iter {
+     public:
+      Iter() = default;
+      explicit Iter(At at) : at_(at) {}
+      E& operator*() const { return **at_; }
+      E* operator->() const { return at_->get(); }
+      Iter& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator==(const Iter& o) const { return at_ == o.at_; }
+      At base() const { return at_; }
+
+     private:
+      At at_{};
+    };
+
    public:
-    using Map = std::map<Word, Channel>;
-    using iterator = Map::iterator;
-    using const_iterator = Map::const_iterator;
+    using iterator = Iter<Entry, List::iterator>;
+    using const_iterator = Iter<const Entry, List::const_iterator>;
     ChannelTable() = default;
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
-    iterator begin() { return map_.begin(); }
-    iterator end() { return map_.end(); }
-    const_iterator begin() const { return map_.begin(); }
-    const_iterator end() const { return map_.end(); }
+    iterator begin() { return iterator(live_.begin()); }
+    iterator end() { return iterator(live_.end()); }
+    const_iterator begin() const { return const_iterator(live_.begin()); }
+    const_iterator end() const { return const_iterator(live_.end()); }
     iterator find(Word ch) {
-      if (memo_ != map_.end() && memo_->first == ch) return memo_;
-      const iterator it = map_.find(ch);
-      if (it != map_.end()) memo_ = it;
-      return it;
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first != ch) ++at;
+      return iterator(at);
     }
     const_iterator find(Word ch) const {
-      if (memo_ != map_.end() && memo_->first == ch) return memo_;
-      return map_.find(ch);
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first != ch) ++at;
+      return const_iterator(at);
     }
     Channel& at(Word ch) {
       const iterator it = find(ch);
-      if (it == map_.end()) throw std::out_of_range("no such channel");
+      if (it == end()) throw std::out_of_range("no such channel");
       return it->second;
     }
     size_t count(Word ch) const { return find(ch) != end() ? 1 : 0; }
-    void emplace(Word ch, Channel&& c) { map_.emplace(ch, std::move(c)); }
+    // An empty channel, not yet connected: the one that connect() connects next. (One prepared
+    // and never connected, by an open that failed, is emptied first.)
+    Channel& prepare() {
+      if (!next_) {
+        next_.reset(new Entry);
+      } else if (!empty_) {
+        renew(next_->second);
+      }
+      empty_ = false;
+      return next_->second;
+    }
+    // Connects the channel that prepare() gave on the number (which no channel has).
+    void connect(Word ch) {
+      auto at = live_.begin();
+      while (at != live_.end() && (*at)->first < ch) ++at;
+      next_->first = ch;
+      live_.insert(at, std::move(next_));
+    }
+    // Lets a channel go: its file closed and its buffers freed now, its place kept for the next
+    // connection (a session connects a map file and lets it go for every map it adds).
     void erase(iterator it) {
-      if (it == memo_) memo_ = map_.end();
-      map_.erase(it);
+      std::unique_ptr<Entry> e = std::move(*it.base());
+      live_.erase(it.base());
+      renew(e->second);
+      if (!next_) {
+        next_ = std::move(e);
+        empty_ = true;
+      }
     }
 
    private:
-    Map map_;
-    iterator memo_ = map_.end();
+    // What the channel held goes (its file closed, its buffers freed), a new one in its place.
+    static void renew(Channel& c) {
+      static_assert(std::is_nothrow_default_constructible_v<Channel>);  // no half-made channel is left
+      std::destroy_at(&c);
+      ::new (static_cast<void*>(&c)) Channel;
+    }
+   private:
+    List live_;
+    std::unique_ptr<Entry> next_;  // the channel prepared for the next connection
+    bool empty_ = false;           // next_ is a new channel, not handed out since
   };
 
   // The channel table and opening (channels.cpp).
@@ -280,7 +342,8 @@ class IoSystem {
   size_t nextArg_ = 0;
   uint32_t scratchCount_ = 0;
   std::unique_ptr<HostLock> lock_;
-  std::set<Word> readers_;  // channels whose files the program only reads
+  std::vector<Word> readers_;  // channels whose files the program only reads (a few)
+  bool onlyRead(Word ch) const { return std::find(readers_.begin(), readers_.end(), ch) != readers_.end(); }
   // The last existence test, for the open of the same name that follows it at once.
   struct Lookup {
     std::string name, path;
@@ -290,5 +353,10 @@ class IoSystem {
   bool outputEnded_ = false;                // checkOutput has ended the program
   const std::function<void()> beforeWait_;  // syncAndFlush, made once for every console read
 };
+
+inline const HeldFile::Image* IoSystem::held(Word ch) const {
+  const auto it = channels_.find(ch);
+  return it != channels_.end() ? it->second.direct.held.image() : nullptr;
+}
 
 }  // namespace cat

@@ -32,16 +32,55 @@ std::string cut83(const std::string& component) {
 }
 
 namespace {
-// FNV-1a of the upper-cased bytes: names equal ignoring case hash alike.
+// Eight bytes with a to z upper-cased, all at once: a byte below 0x80 is a lower-case letter when
+// adding 0x1F to it sets its top bit (from 'a' on) and adding 0x05 does not (up to 'z'); its
+// 0x20 is then cleared. (No sum carries into the next byte.)
+uint64_t upper8(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t lower = (low7 + 0x1F * kOnes) & ~(low7 + 0x05 * kOnes) & ~w & (0x80 * kOnes);
+  return w ^ (lower >> 2);
+}
+
+// A hash of the upper-cased bytes, eight at a time: names equal ignoring case hash alike.
 size_t foldedHash(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : s) {
-    h ^= up(c);
-    h *= 1099511628211ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  return static_cast<size_t>(h ^ (h >> 32));
+  if (i < s.size()) {  // the last bytes: the last eight (some of them hashed already), or all there are
+    uint64_t w = 0;
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, sizeof w);
+    } else {
+      for (size_t k = 0; k < s.size(); ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[k])) << (8 * k);
+    }
+    h = (h ^ upper8(w)) * 0xFF51AFD7ED558CCDull;
+  }
+  // The final mix, so that every byte reaches the low bits that pick a slot.
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
 }
 }  // namespace
+
+#ifndef _WIN32  // (for the lookups in the root folder's listing, made so on POSIX only)
+namespace {
+// The folder's path, a slash when it ends in no separator, and the name: made at once.
+std::string joined(std::string_view folder, std::string_view name) {
+  const size_t slash = !folder.empty() && folder.back() != '/' && folder.back() != '\\' ? 1 : 0;
+  std::string path(folder.size() + slash + name.size(), '/');
+  std::memcpy(path.data(), folder.data(), folder.size());
+  std::memcpy(path.data() + folder.size() + slash, name.data(), name.size());
+  return path;
+}
+}  // namespace
+#endif
 
 int64_t FolderListings::Listing::find(std::string_view want, std::string_view& found, PathKind& what) const {
   if (groups.empty()) return -1;
@@ -155,7 +194,7 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder, bool
   if (sharing_ && !fresh && it != folders_.end() && folder == lookedAt_ && it->second.stamp == lookedStamp_) return &it->second;
   int64_t stamp = 0;
   if (!stampOf(folder, stamp)) {
-    if (it != folders_.end()) folders_.erase(it);
+    if (it != folders_.end()) drop(it);
     lookedAt_.clear();
     return nullptr;
   }
@@ -165,7 +204,7 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder, bool
   // The time is taken before the names are read: a name that comes after it comes at least a
   // tick after a stamp that is not racy, and so changes the stamp.
   const int64_t read = os_.now();
-  if (it != folders_.end()) folders_.erase(it);  // the old listing goes before the new one is read
+  if (it != folders_.end()) drop(it);  // the old listing goes before the new one is read
   // The names go straight into the listing as the folder gives them.
   struct Into final : NameSink {
     explicit Into(Listing& into) : l(into) {}
@@ -247,7 +286,7 @@ void FolderListings::changed(const std::string& path) {
 #ifdef _WIN32  // the listings are kept under the folder's path with the host's separators
   std::replace(folder.begin(), folder.end(), '/', '\\');
 #endif
-  folders_.erase(folder);
+  if (const auto it = folders_.find(folder); it != folders_.end()) drop(it);
   lookedAt_.clear();
 }
 
@@ -260,14 +299,15 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
     ~Done() { sharing = false; }
   } done{sharing_};
   // (A name of one part, as the program names its files, is taken as it stands.)
-  const bool onePart = std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; });
+  const bool onePart = name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
 #ifndef _WIN32
   // A file of the root folder whose listing is held (every map file of an import, each name
   // looked up twice): the listing answers at once, a name it holds or a name a sure listing
   // lacks, without the paths of the general walk; what it cannot answer goes on there.
-  if (onePart && !name.empty() && name != "." && name != "..") {
-    const auto held = folders_.find(root);
+  if (onePart && !name.empty() && (name.size() > 2 || (name != "." && name != ".."))) {
+    const auto held = rootHeld_ != folders_.end() && rootHeld_->first == root ? rootHeld_ : folders_.find(root);
     if (held != folders_.end()) {
+      rootHeld_ = held;
       Listing* l = listing(root, false, held);
       if (l != nullptr) {
         std::string_view found;
@@ -279,18 +319,12 @@ std::string FolderListings::resolve(const std::string& root, const std::string& 
           if (stem > 8 || (dot != std::string::npos && name.size() - dot - 1 > 3)) i = l->find(cut83(name), found, what);
         }
         if (i >= 0 || l->sure) {
-          std::string path;
-          path.reserve(root.size() + 1 + (i >= 0 ? found.size() : name.size()));
-          path = root;
-          if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
           if (i >= 0) {
-            path += found;
             kind = what == PathKind::Missing ? PathKind::Unknown : what;
-          } else {
-            path += name;
-            kind = PathKind::Missing;
+            return joined(root, found);
           }
-          return path;
+          kind = PathKind::Missing;
+          return joined(root, name);
         }
       }
       return walk(root, name, kind, onePart, l);

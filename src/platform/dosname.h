@@ -171,7 +171,16 @@ class FolderListings {
   int dotLooks_ = 0;   // the working folder's stamps read by its path
   int dot_ = -1;       // the working folder held open, or -1
   bool steady_ = false;
-  std::map<std::string, Listing> folders_;
+  using Held = std::map<std::string, Listing>;
+  Held folders_;
+  // Where the last lookup of a file of the root folder found the root's listing (end when none
+  // is remembered): dropped with the listing, so that it never names one that is gone.
+  Held::iterator rootHeld_ = folders_.end();
+  // Drops a folder's listing.
+  void drop(Held::iterator it) {
+    if (it == rootHeld_) rootHeld_ = folders_.end();
+    folders_.erase(it);
+  }
   std::map<std::string, Facts> facts_;
   std::string last_;
   PathKind lastKind_ = PathKind::Unknown;

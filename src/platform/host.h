@@ -85,6 +85,12 @@ class Host {
   virtual std::string resolve(const std::string& dosName) = 0;
   // True for an existing regular file (a directory counts as missing).
   virtual bool isFile(const std::string& path) = 0;
+  // resolve() and isFile() of the path in one: the host path into path, and whether it is an
+  // existing regular file. (A host whose lookup tells the second answers it at once.)
+  virtual bool lookUp(const std::string& dosName, std::string& path) {
+    path = resolve(dosName);
+    return isFile(path);
+  }
   virtual std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                          HostErr& err) = 0;
   virtual HostErr remove(const std::string& path) = 0;

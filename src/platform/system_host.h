@@ -19,6 +19,7 @@ class SystemHost final : public Host {
   std::string resolve(const std::string& dosName) override;
   void shareNextLook() override { folders_.shareNextLook(); }
   bool isFile(const std::string& path) override;
+  bool lookUp(const std::string& dosName, std::string& path) override;
   std::unique_ptr<HostFile> open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                  HostErr& err) override;
   HostErr remove(const std::string& path) override;

@@ -92,21 +92,41 @@ bool SystemHost::isFile(const std::string& path) {
     struct stat st{};
     file = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
-  knownFile_ = file ? path : std::string();
+  if (file) {
+    knownFile_ = path;
+  } else {
+    knownFile_.clear();
+  }
+  return file;
+}
+
+bool SystemHost::lookUp(const std::string& dosName, std::string& path) {
+  PathKind kind = PathKind::Unknown;
+  path = folders_.resolve(workdir_, dosName, kind);
+  folders_.forget();  // nothing an earlier lookup told answers a file test from now on
+  if (kind == PathKind::Unknown) return isFile(path);
+  const bool file = kind == PathKind::File;
+  if (file) {
+    knownFile_ = path;
+  } else {
+    knownFile_.clear();
+  }
   return file;
 }
 
 std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                            HostErr& err) {
   folders_.forget();
-  struct stat st{};
   // A folder is no file of ours; opening one for writing fails by itself. (The path that the
   // file test just found to be a file needs no second look.)
   const bool known = !knownFile_.empty() && knownFile_ == path;
   knownFile_.clear();
-  if (mode == OpenMode::ReadOnly && !known && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    err = HostErr::NotFound;
-    return nullptr;
+  if (mode == OpenMode::ReadOnly && !known) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      err = HostErr::NotFound;
+      return nullptr;
+    }
   }
   int flags = mode == OpenMode::ReadWrite ? O_RDWR : mode == OpenMode::ReadOnly ? O_RDONLY : O_WRONLY;
   if (create) flags |= O_CREAT;

@@ -106,6 +106,13 @@ bool SystemHost::isFile(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool SystemHost::lookUp(const std::string& dosName, std::string& path) {
+  PathKind kind = PathKind::Unknown;
+  path = folders_.resolve(workdir_, dosName, kind);
+  folders_.forget();  // nothing an earlier lookup told answers a file test from now on
+  return kind == PathKind::Unknown ? isFile(path) : kind == PathKind::File;
+}
+
 std::unique_ptr<HostFile> SystemHost::open(const std::string& path, OpenMode mode, bool create, bool exclusive,
                                            HostErr& err) {
   folders_.forget();
