@@ -28,6 +28,7 @@ void own(FilesEnv& env) {
   k.lazy = false;
   if (const uint8_t* record = heldRecord(env, k.channel, k.block)) {
     std::copy_n(record, DIR_RECORD_BYTES, k.bytes.begin());
+    k.heldAt = env.io.heldVersion(k.channel);
     return;
   }
   size_t have = 0;
@@ -51,14 +52,21 @@ Word writeBack(FilesEnv& env, Word channel) {
     const Word s = env.io.syncChannel(channel);
     if (s != 0) return s;
   }
+  BlockCache& k = env.cache;
+  const bool ours = channel == k.channel;
   // A record written back already, with nothing stored since, that the held copy holds as it is
-  // needs no transfer: the file holds these bytes, or will at the sync point.
-  if (env.cache.onDisk && channel == env.cache.channel) {
-    const uint8_t* record = heldRecord(env, channel, env.cache.block);
-    if (record != nullptr && std::equal(env.cache.bytes.begin(), env.cache.bytes.end(), record)) return 0;
+  // (at the version it was taken or written at, else byte for byte) needs no transfer: the file
+  // holds these bytes, or will at the sync point.
+  if (k.onDisk && ours) {
+    const uint8_t* record = heldRecord(env, channel, k.block);
+    if (record != nullptr && ((k.heldAt != 0 && k.heldAt == env.io.heldVersion(channel)) ||
+                              std::equal(k.bytes.begin(), k.bytes.end(), record)))
+      return 0;
   }
-  const Word s = env.io.writeDirect(channel, env.cache.block, env.cache.bytes, env.cache.storedFrom, env.cache.storedTo);
-  env.cache.onDisk = s == 0 && channel == env.cache.channel;
+  const Word s = env.io.writeDirect(channel, k.block, k.bytes, k.storedFrom, k.storedTo, ours ? k.heldAt : 0);
+  k.onDisk = s == 0 && ours;
+  // Written, the record is the held copy's now, where the copy holds it.
+  k.heldAt = k.onDisk && heldRecord(env, channel, k.block) != nullptr ? env.io.heldVersion(channel) : 0;
   return s;
 }
 
@@ -92,6 +100,7 @@ Word load(FilesEnv& env, const char* routine, Word c, Word b, const uint8_t*& ta
   k.modified = 0;
   k.lazy = false;
   k.storedFrom = k.storedTo = 0;
+  k.heldAt = 0;
   // A record that the held copy holds whole is taken from the copy, without the checks of a
   // transfer (and without a copy until one is needed).
   if ((taken = heldRecord(env, c, b)) != nullptr) {
@@ -169,6 +178,7 @@ void PUTMAP(FilesEnv& env, Word channel, int32_t index, CWords entry, Word& stat
   if (taken != nullptr) {
     std::copy_n(taken, DIR_RECORD_BYTES, env.cache.bytes.begin());  // own() without a second look
     env.cache.lazy = false;
+    env.cache.heldAt = env.io.heldVersion(channel);
   }
   own(env);
   uint8_t* at = env.cache.bytes.data() + 2 * off;

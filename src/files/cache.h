@@ -35,6 +35,10 @@ struct BlockCache {
   // The bytes of the record that entries were stored into since it was loaded: [storedFrom,
   // storedTo), told to the write-back, so that a held copy takes just those.
   size_t storedFrom = 0, storedTo = 0;
+  // The held copy's version (IoSystem::heldVersion) at which the data, but for the bytes stored
+  // into since, were the copy's record as it was: while the copy keeps that version it still holds
+  // them, without a look. 0: not known.
+  uint64_t heldAt = 0;
 };
 
 struct FilesEnv {

@@ -47,9 +47,14 @@ int32_t findHeld(FilesEnv& env, Word channel, const HeldFile::Image* held, const
     ++index.scans;
     return DirIndex::scan(*image, key, from, limit);
   }
+  // Nothing stored into the copy since the same lookup: the index, made from the copy, is as it was.
+  const uint64_t version = env.io.heldVersion(channel);
+  DirIndex::Memo& last = index.last;
+  if (last.version == version && last.limit == limit && last.key == key) return last.hit;
   env.io.takeChanged(channel, env.changed);
   index.update(*image, env.changed);
-  return index.find(key, limit);
+  last = {version, key, limit, index.find(key, limit)};
+  return last.hit;
 }
 
 }  // namespace

@@ -87,16 +87,23 @@ size_t DirIndex::slotFor(Packed key) const {
 
 void DirIndex::insert(int32_t index) {
   const Packed key = keyOf(index);
-  const size_t hit = slotFor(key);
-  if (slots_[hit].first > 0) {
-    ++slots_[hit].count;
-    slots_[hit].first = std::min(slots_[hit].first, index);
-    return;
+  // One walk from the key's slot: the slot that holds the key, else for a new key the first
+  // removed slot on the way, or the empty one that ends the walk.
+  const size_t mask = slots_.size() - 1;
+  size_t s = slotOf(key), reuse = slots_.size();
+  for (; slots_[s].first != 0; s = (s + 1) & mask) {
+    Slot& slot = slots_[s];
+    if (slot.first > 0 && slot.key == key) {
+      ++slot.count;
+      slot.first = std::min(slot.first, index);
+      return;
+    }
+    if (slot.first < 0 && reuse == slots_.size()) reuse = s;
   }
-  // A new key: the first removed slot on its way, or the empty one that ended the search.
-  size_t s = slotOf(key);
-  while (slots_[s].first > 0) s = (s + 1) & (slots_.size() - 1);
-  if (slots_[s].first < 0) --removed_;
+  if (reuse != slots_.size()) {
+    s = reuse;
+    --removed_;
+  }
   slots_[s] = {key, index, 1};
   ++used_;
 }

@@ -36,6 +36,17 @@ class DirIndex {
   bool built() const { return built_; }
   int scans = 0;  // lookups answered by scan() before the index was built
 
+  // The last lookup that find() answered, with the version of the held copy (HeldFile::version)
+  // that the index was brought up to for it: while the copy keeps that version, the same lookup
+  // has the same answer (an ADD looks its name up twice).
+  struct Memo {
+    uint64_t version = 0;  // 0: none
+    Key key{};
+    int32_t limit = 0;
+    int32_t hit = 0;
+  };
+  Memo last{};
+
  private:
   // A key in 8 bytes: the magnitudes' bytes of the entry's first four words, with the sign of
   // the first character in the top bit of the second (which a stored entry's key never sets

@@ -17,7 +17,7 @@ IoSystem::Channel* IoSystem::transferChannel(Word ch, bool forRead, Word& status
   return status != st::kOk ? nullptr : &channels_.at(ch);
 }
 
-Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo, size_t hi) {
+Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo, size_t hi, uint64_t since) {
   Word connect = st::kOk;
   Channel* const to = transferChannel(ch, false, connect);
   if (to == nullptr) return connect;
@@ -44,7 +44,7 @@ Word IoSystem::writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, 
   const uint64_t off = static_cast<uint64_t>(rec - 1) * static_cast<uint64_t>(c.recl);
   const bool inHeld = d.held.covers(off + record.size());
   HeldFile::Change differs;
-  if (inHeld && d.held.same(off, record, lo, hi, differs)) {
+  if (inHeld && d.held.same(off, record, lo, hi, since != 0 && since == d.held.version(), differs)) {
     d.nextRec = rec + 1;  // the file holds these bytes already (or will at the sync point)
     return st::kOk;
   }

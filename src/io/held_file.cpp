@@ -28,11 +28,13 @@ void HeldFile::load(HostFile& file) {
   image_ = std::move(image);
   holding_ = true;
   changed_.clear();
+  version_ = nextVersion();
 }
 
 void HeldFile::drop() {
   holding_ = wanted_ = false;
   image_.clear();
+  version_ = nextVersion();
 }
 
 size_t HeldFile::read(uint64_t offset, size_t recl, std::span<uint8_t> dest) const {
@@ -42,7 +44,8 @@ size_t HeldFile::read(uint64_t offset, size_t recl, std::span<uint8_t> dest) con
   return have;
 }
 
-bool HeldFile::same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, Change& differs) const {
+bool HeldFile::same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, bool proved,
+                    Change& differs) const {
   const size_t n = record.size();
   differs = {offset, offset + n};
   if (offset + n > image_.size()) return false;
@@ -51,7 +54,7 @@ bool HeldFile::same(uint64_t offset, std::span<const uint8_t> record, size_t lo,
   const uint8_t* held = image_.data() + offset;
   const uint8_t* r = record.data();
   // The bytes outside [lo, hi) first: when they are as the copy holds them, only [lo, hi) can differ.
-  if (!std::equal(r, r + lo, held) || !std::equal(r + hi, r + n, held + hi)) return false;
+  if (!proved && (!std::equal(r, r + lo, held) || !std::equal(r + hi, r + n, held + hi))) return false;
   if (std::equal(r + lo, r + hi, held + lo)) return true;
   differs = {offset + lo, offset + hi};
   return false;
@@ -67,6 +70,7 @@ void HeldFile::store(uint64_t offset, std::span<const uint8_t> record, const Cha
   std::copy(record.begin() + static_cast<std::ptrdiff_t>(stored.from - offset), record.begin() + static_cast<std::ptrdiff_t>(stored.to - offset),
             image_.begin() + static_cast<std::ptrdiff_t>(stored.from));
   changed_.push_back(stored);
+  version_ = nextVersion();
 }
 
 void HeldFile::takeChanged(std::vector<Change>& into) {

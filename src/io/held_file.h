@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -70,11 +71,17 @@ class HeldFile {
   size_t read(uint64_t offset, size_t recl, std::span<uint8_t> dest) const;
   // True when the copy holds these bytes at the offset already. Else `differs` is the stretch of
   // the record that the copy does not hold as it is: [lo, hi) when the writer's word that nothing
-  // else may differ holds (it is checked), the whole record otherwise.
-  bool same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, Change& differs) const;
+  // else may differ holds, the whole record otherwise. The word is checked unless `proved` (the
+  // writer took the record from the copy at the version it still has, and changed [lo, hi) only).
+  bool same(uint64_t offset, std::span<const uint8_t> record, size_t lo, size_t hi, bool proved, Change& differs) const;
   // A record written to the file: the stretch of it that differs (from same()) goes into the copy
   // and the list of changes.
   void store(uint64_t offset, std::span<const uint8_t> record, const Change& differs);
+
+  // The copy's state: a number that no other state of any copy in the process has had, taken
+  // anew whenever the copy changes (loaded, stored into, dropped); never 0. Bytes taken from the
+  // copy at one version are still its bytes while the version stays.
+  uint64_t version() const { return version_; }
 
   // The copy, or null when the file is not held.
   const Image* image() const { return holding_ ? &image_ : nullptr; }
@@ -88,6 +95,12 @@ class HeldFile {
   size_t bytes_ = 0;             // the bytes that are held at most
   Image image_;                  // its first bytes, up to bytes_
   std::vector<Change> changed_;  // stretches written since takeChanged
+  uint64_t version_ = nextVersion();
+
+  static uint64_t nextVersion() noexcept {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
 };
 
 }  // namespace cat

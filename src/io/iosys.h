@@ -81,8 +81,11 @@ class IoSystem {
   Word rewind(Word ch);
 
   // A writer that knows that only bytes [lo, hi) of the record can differ from what the file holds
-  // says so, so that a held copy takes just those (the rest is checked all the same).
-  Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo = 0, size_t hi = SIZE_MAX);
+  // says so, so that a held copy takes just those (the rest is checked all the same, unless the
+  // writer took the record from the held copy whose version, see heldVersion, was `since` and is
+  // still: then the copy holds the rest as it is).
+  Word writeDirect(Word ch, int32_t rec, std::span<const uint8_t> data, size_t lo = 0, size_t hi = SIZE_MAX,
+                   uint64_t since = 0);
   // A record that lies partly beyond the end of the file gives end of file after its existing
   // bytes were copied; `have`, when given, tells how many bytes of the record the file holds.
   Word readDirect(Word ch, int32_t rec, std::span<uint8_t> dest, size_t* have = nullptr);
@@ -149,6 +152,8 @@ class IoSystem {
   // The held copy of a channel's file, or null (asked for at every look at a directory record,
   // so defined below, where it is made in place); and the stretches written to it since last asked.
   const HeldFile::Image* held(Word ch) const;
+  // The version of a channel's held copy (HeldFile::version), 0 when there is no such channel.
+  uint64_t heldVersion(Word ch) const;
   void takeChanged(Word ch, std::vector<HeldFile::Change>& into);
 
   // Takes the exclusive session lock on an existing file for the rest of the run. False when
@@ -357,6 +362,11 @@ class IoSystem {
 inline const HeldFile::Image* IoSystem::held(Word ch) const {
   const auto it = channels_.find(ch);
   return it != channels_.end() ? it->second.direct.held.image() : nullptr;
+}
+
+inline uint64_t IoSystem::heldVersion(Word ch) const {
+  const auto it = channels_.find(ch);
+  return it != channels_.end() ? it->second.direct.held.version() : 0;
 }
 
 }  // namespace cat
