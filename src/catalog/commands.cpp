@@ -58,13 +58,17 @@ class MenuAdd final : public AddSink {
   void headerRead(const AddFacts& f) override {
     const Word type = f.type;
     const auto& header = f.header;
-    if (type < 6 || (type >= 10 && type <= 12))
-      io_.writeFormatted(kConsole, kItems, {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (map_type_rows_shown(type))
-      io_.writeFormatted(kConsole, kRows,
-                         {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)});
-    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeFormatted(kConsole, kType, {type});
-    if (!map_type_legal(type)) io_.writeFormatted(kConsole, kIllegal, {type});
+    // Each record's fields are words, written as a row.
+    if (type < 6 || (type >= 10 && type <= 12)) {
+      const Word row[] = {type, at(header, MAP_ITEMS_WORD), at(header, MAP_SUBJ_WORD)};
+      io_.writeRow(kConsole, kItems, row);
+    }
+    if (map_type_rows_shown(type)) {
+      const Word row[] = {type, at(header, MAP_ROWS_WORD), at(header, MAP_COLS_WORD), at(header, MAP_SUBJ_WORD)};
+      io_.writeRow(kConsole, kRows, row);
+    }
+    if (type >= 16 && type <= MAP_TYPE_LAST) io_.writeRow(kConsole, kType, CWords(&type, 1));
+    if (!map_type_legal(type)) io_.writeRow(kConsole, kIllegal, CWords(&type, 1));
   }
   void ended(AddOutcome o, const AddFacts&) override {
     switch (o) {

@@ -31,7 +31,7 @@ enum class AddOutcome {
 struct AddFacts {
   Word found = 0;                         // AlreadyListed: the entry that holds the name
   std::array<Word, 15> fileName{};        // the map file's name as it was opened (packed), or last tried
-  std::array<Word, MAP_HEADER_WORDS> header{};  // the map header, once read
+  std::array<Word, MAP_HEADER_WORDS> header;    // the map header, once read (not set before)
   Word type = 0;                          // its map type
   Word index = 0;                         // Added: the entry written
   Word status = 0;                        // the status of the step that ended it

@@ -30,20 +30,27 @@ void GTNAM(IoSystem& io, Word conOut, const NamesList& list, Word selector, Word
   // The name in 30 places of word text. Every place below is within them: the name ends at the
   // first blank or 0 of its first 25 characters (at 11 when there is none), and an extension
   // takes at most 3 more.
-  std::array<Word, 30> work{};
-  if (selector > 0) {
-    LSTNAM(list, work, selector);  // a position beyond the list gives an empty name
-    UNPKCH(work, 30);
-  } else {
-    std::copy_n(name.data(), std::min<size_t>(25, name.size()), work.data());  // the rest stays 0
-    if (selector == 0) UNPKCH(work, 30);
-  }
+  std::array<Word, 30> work;
   size_t i = 10;  // the 0-based place where the name ends
-  for (size_t p = 0; p < 25; ++p) {
-    const Word w = work[p];
-    if (w == 0 || w == 32 || w == -32) {  // a magnitude of 0 or 32
-      i = p;
-      break;
+  if (selector < 0) {
+    // The name as given: only its characters before the end are copied.
+    const size_t given = std::min<size_t>(25, name.size());
+    const Word* n = name.data();
+    size_t p = 0;
+    while (p < given && n[p] != 0 && n[p] != 32 && n[p] != -32) ++p;  // a magnitude of 0 or 32
+    if (p < given || given < 25) i = p;  // past the words given, the name reads as 0
+    std::copy_n(n, i, work.data());
+  } else {
+    work.fill(0);
+    if (selector > 0) LSTNAM(list, work, selector);  // a position beyond the list gives an empty name
+    else std::copy_n(name.data(), std::min<size_t>(25, name.size()), work.data());
+    UNPKCH(work, 30);
+    for (size_t p = 0; p < 25; ++p) {
+      const Word w = work[p];
+      if (w == 0 || w == 32 || w == -32) {  // a magnitude of 0 or 32
+        i = p;
+        break;
+      }
     }
   }
   const char* letters = kindLetters(kind);
