@@ -309,8 +309,11 @@ std::string toTable(const Report& r) {
     std::string line;
     for (size_t i = 0; i < row.size(); ++i) {
       const bool right = i == 3;
-      const std::string pad(w[i] - report::shownWidth(row[i]), ' ');
-      line += (i ? "  " : "") + (right ? pad + row[i] : row[i] + (i + 1 < row.size() ? pad : ""));
+      const size_t pad = w[i] - report::shownWidth(row[i]);
+      if (i != 0) line += "  ";
+      if (right) line.append(pad, ' ');
+      line += row[i];
+      if (!right && i + 1 < row.size()) line.append(pad, ' ');
     }
     o << line << "\n";
   }
