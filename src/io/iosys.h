@@ -18,7 +18,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -197,6 +196,22 @@ class IoSystem {
     bool waiting = false;  // a write of deferRec waits
     std::vector<uint8_t> waitingBytes;
   };
+  // The records of a channel written since its last sync, each once, in order: a few, or a run
+  // of records written one after another, so a sorted vector that keeps its room from one sync
+  // to the next.
+  class RecordSet {
+   public:
+    void insert(int32_t rec) {
+      const auto at = std::lower_bound(recs_.begin(), recs_.end(), rec);
+      if (at == recs_.end() || *at != rec) recs_.insert(at, rec);
+    }
+    void clear() { recs_.clear(); }
+    size_t size() const { return recs_.size(); }
+    std::vector<int32_t>::const_iterator begin() const { return recs_.begin(); }
+
+   private:
+    std::vector<int32_t> recs_;
+  };
   struct Channel {
     // The connection: the name it was opened by, the file or device, and its form.
     std::string name;
@@ -209,7 +224,7 @@ class IoSystem {
     std::unique_ptr<HostFile> file;
     // The syncs: written since the last sync, and the direct records among the writes.
     bool dirty = false;
-    std::set<int32_t> unsynced;
+    RecordSet unsynced;
     Stream stream;
     Direct direct;
   };
