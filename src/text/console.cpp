@@ -57,6 +57,20 @@ char* emptyRecords(char* o, size_t k, Marks& m) {
   return o;
 }
 
+// One record of len bytes (at least 1) at o, after its lead unless it continues a prompt;
+// returns the end of what was put.
+char* putRecord(char* o, const char* rec, size_t len, const Marks& m) {
+  if (m.promptPending) {
+    std::memcpy(o, rec, len);
+    return o + len;
+  }
+  const Lead& l = leadFor(rec[0], m.linePending);
+  std::memcpy(o, l.bytes, sizeof l.bytes);
+  o += l.len;
+  if (len > 1) std::memcpy(o, rec + 1, len - 1);
+  return o + len - 1;
+}
+
 }  // namespace
 
 Console::~Console() { push(); }
@@ -84,16 +98,7 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
   const size_t last = ends[n - 1];
   if (last > 0 && (n == 1 || ends[n - 2] == 0)) {
     // The most common writes: one record, after none or only empty ones (breaks that open it).
-    o = emptyRecords(o, n - 1, m);
-    if (m.promptPending) {
-      std::memcpy(o, bytes, last);
-      o += last;
-    } else {
-      const Lead& l = leadFor(bytes[0], m.linePending);
-      std::memcpy(o, l.bytes, sizeof l.bytes);
-      std::memcpy(o + l.len, bytes + 1, last - 1);
-      o += l.len + last - 1;
-    }
+    o = putRecord(emptyRecords(o, n - 1, m), bytes, last, m);
     out() = ConsoleMarks{true, prompt};
     used_ += static_cast<size_t>(o - base);
     return;
@@ -104,16 +109,7 @@ void Console::emit(const char* bytes, const uint32_t* ends, size_t n, bool promp
     const char* rec = to == from ? " " : bytes + from;
     const size_t len = to == from ? 1 : to - from;
     from = to;
-    if (m.promptPending) {
-      std::memcpy(o, rec, len);
-      o += len;
-    } else {
-      const Lead& l = leadFor(rec[0], m.linePending);
-      std::memcpy(o, l.bytes, sizeof l.bytes);
-      o += l.len;
-      if (len > 1) std::memcpy(o, rec + 1, len - 1);
-      o += len - 1;
-    }
+    o = putRecord(o, rec, len, m);
     m = Marks{true, false};
   }
   out() = ConsoleMarks{true, prompt};
